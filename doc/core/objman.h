@@ -1,0 +1,36 @@
+// The object manager: owns every object of a document or a run by type, plus its strings and errors.
+#ifndef DOC_OBJMAN_H
+#define DOC_OBJMAN_H
+
+#include "maptable.h"
+#include "out.h"
+#include "uniq.h"
+#include "vector.h"
+
+typedef void (*objman_freeproc)(void *object);
+
+struct ObjData {
+    char *type;
+    vector *list;
+    objman_freeproc freeproc;
+};
+
+struct ObjMan {
+    maptable *map;
+    maptable *ptrs;
+    maptable *freqs;
+    Uniq *uniq;
+    Out *err;
+};
+
+ObjMan *objman_new(void);
+void objman_free(ObjMan *objman);
+int objman_register(ObjMan *objman, const char *type, objman_freeproc freeproc);
+int objman_add(ObjMan *objman, const char *type, void *value);
+int objman_remove(ObjMan *objman, const char *type, void *value);
+void *objman_get(ObjMan *objman, const char *type);
+char *objman_add_string(ObjMan *objman, const char *str);
+Uniq *objman_uniq(ObjMan *objman);
+Out *objman_err(ObjMan *objman);
+
+#endif

@@ -1,0 +1,32 @@
+// Shared helpers for the library's tests: a private temporary folder and whole-file reads and writes.
+#ifndef DOC_TESTUTIL_H
+#define DOC_TESTUTIL_H
+
+#include <string>
+
+// A fresh folder under the system temporary directory, removed with everything in it on destruction.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string &name) const;
+
+  private:
+    std::string path_;
+};
+
+// Writes the bytes exactly as given (no line-end translation).
+void write_file(const std::string &path, const std::string &bytes);
+// The whole file as bytes; an empty string when it cannot be read.
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+
+// Joins records into CR LF lines: crlf({"\"A=1\"", "\"B=2\""}) == "\"A=1\"\r\n\"B=2\"\r\n".
+std::string crlf(std::initializer_list<std::string> lines);
+
+#endif
