@@ -3,6 +3,7 @@
 #define DOC_UTIL_H
 
 #include <cstdint>
+#include <locale.h>
 
 #include "maptable.h"
 #include "vector.h"
@@ -10,6 +11,9 @@
 intmax_t util_getint(const char *str, const char **end);
 long double util_getld(const char *str);
 long double util_round(long double val);
+
+// The "C" locale, so numbers always read and print with a decimal point; null if unavailable.
+locale_t util_c_locale(void);
 
 vector *split(const char *str, char ch);
 char *join(const vector *list, const char *sep);

@@ -1,0 +1,17 @@
+#include "xmalloc.h"
+
+#include <cstdint>
+#include <cstring>
+
+void *xcalloc(size_t number, size_t size)
+{
+    // An overflowing product would hand out a block smaller than asked for.
+    if (size != 0 && number > SIZE_MAX / size) {
+        fatal("Virtual memory exhausted", 12);
+        return nullptr;
+    }
+    void *p = xmalloc(number * size);
+    if (p)
+        memset(p, 0, number * size);
+    return p;
+}
