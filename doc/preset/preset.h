@@ -1,0 +1,126 @@
+// The in-memory preset or chain, its key table, and the preset file format in both directions.
+#ifndef DOC_PRESET_H
+#define DOC_PRESET_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "io.h"
+#include "maptable.h"
+#include "objman.h"
+#include "out.h"
+#include "uniq.h"
+#include "vector.h"
+
+// One preset or chain. Records are kept as raw interned key lines (quote, key, "=", value, quote, CR LF).
+struct Preset {
+    ObjMan *objman;        // owns this preset, its Values and strings
+    char *filename;        // interned; children carry their chain's
+    vector *copy;          // single preset: its key lines in order; null for a chain
+    maptable *prefixes;    // interned key -> Value*; neither keys nor values owned
+    vector *children;      // chain only: child presets in order; non-null exactly for a chain
+    vector *childrenlist;  // chain only: per child, the vector of its key lines
+    int isJun5;            // the preset keeps its description under "Label17"
+    int freelist;          // owns `copy`
+    int freechildren;      // owns the per-child vectors of `childrenlist`
+    int freeobjman;        // owns `objman`
+    int edited;            // changed since creation; while 0, copy/childrenlist is an exact image
+    Uniq *unique;          // the manager's interner
+    char *templatestr;     // template file for the notes, or null
+    maptable *vars;        // template variables, handed on to children and copies
+    Out *err;              // the manager's error buffer
+    char *name;            // cached preset name
+    char *comment;         // cached notes
+    char *basedir;         // interned directory for base presets, ending in a separator; null disables
+    char *runfrom;         // cached schedule start
+    char *runto;           // cached schedule end
+    int64_t dwell;         // cached one-pass time; 0 unknown, -1 no frequencies
+    int64_t childruntime;  // cached run time; 0 unknown, -1 unbounded (64 bits: long chains overflow int)
+    int repeatchain;       // chain repeat count; -1 until first read
+};
+
+// All lines of one key of a preset, with the key's write precedence.
+struct Value {
+    char *prefix;      // interned key
+    vector *list;      // the key's lines in the order added
+    int compareval;    // 1..4 for the keys written first, 5 for the rest
+    int val1;          // first run of digits in the key, 0 if none
+    int val2;          // second run of digits in the key, 0 if none
+    vector *freqlist;  // parsed frequency entries, built on first request
+    Uniq *uniq;
+    Preset *preset;    // receives the Value's error messages
+};
+
+// Reader state for one read.
+struct Preset_Read {
+    vector *list;      // the open block's records
+    vector *children;  // finished blocks, once the file is a chain
+    const char *name;  // used in messages and for the default preset name
+    Out *err;
+    Out *buf;          // the line buffer, sized once
+};
+
+// Bytes in the reader's line buffer; one is kept for the terminating NUL.
+#define PRESET_LINEBUF 2097152
+
+// The type names under which a manager owns preset objects.
+#define PRESET_TYPE "preset_Preset"
+#define VALUE_TYPE "preset_Value"
+#define PRESETMAP_TYPE "preset_Map"
+
+// Reading
+vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, ObjMan *objman);
+vector *openfile(const char *name, int *havechildren, ObjMan *objman);
+
+// Creating, owning and freeing
+Preset *preset_new_objman_base(vector *list, const char *filename, maptable *vars, int havechildren,
+                               ObjMan *objman, const char *base);
+Preset *preset_new_objman(vector *list, const char *filename, maptable *vars, int havechildren,
+                          ObjMan *objman);
+Preset *preset_new_from_file_objman_base(const char *filename, maptable *vars, ObjMan *objman,
+                                         const char *base);
+Preset *preset_new_from_file_objman(const char *filename, maptable *vars, ObjMan *objman);
+Preset *preset_new_from_file_plus(const char *filename, Preset *old);
+Preset *preset_new_from_preset(vector *list, const char *filename, Preset *old);
+Preset *preset_open_obj_base(const char *filename, char *errstr, int errlen, ObjMan *objman,
+                             const char *dir);
+Preset *preset_open_obj(const char *filename, char *errstr, int errlen, ObjMan *objman);
+Preset *preset_open(const char *filename, char *err, int errlen);
+Preset *preset_new_from_file(const char *filename, maptable *vars);
+void preset_ownlist(Preset *ptr);
+void preset_free(Preset *ptr);
+
+// A manager set up for presets, and the registration of the preset types with one.
+ObjMan *preset_mkobjman(void);
+int preset_register(ObjMan *objman);
+
+// Key grouping
+int preset_add(Preset *ptr, const char *str);
+Value *value_new(const char *prefix, Preset *preset);
+void value_free(Value *value);
+const char *value_prefix(const Value *value);
+int value_append(Value *value, const char *str);
+int value_length(const Value *value);
+int value_compare(const Value *value, const Value *other);
+int value_print(Value *value, IO *io);
+
+// Writing and saving
+int preset_print_io(Preset *ptr, IO *io);
+int preset_print(Preset *ptr, FILE *file);
+// One block between markers; on failure it closes `file` itself.
+int preset_writeone(Preset *ptr, FILE *file);
+int preset_writeone_io(Preset *ptr, IO *io);
+int preset_printlist(Preset *ptr, IO *io, const int *list, int len);
+// Writes "<filename>.tmp" and renames it over `filename`; every failure leaves the target untouched.
+int preset_saveas(Preset *ptr, const char *filename);
+int preset_save(Preset *ptr);
+const char *preset_lasterror(Preset *ptr);
+int preset_err(Preset *ptr, const char *err, int printerrno);
+
+#ifdef DOC_TESTING
+// Line buffers the reader has sized since start-up, and the size of the last one.
+long preset_read_buffers(void);
+int preset_read_buflen(void);
+#endif
+
+#endif

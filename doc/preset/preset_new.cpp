@@ -1,0 +1,257 @@
+// Creating presets from line lists and files, their ownership, and the manager set up for presets.
+#include <cstring>
+
+#include "preset.h"
+#include "xmalloc.h"
+
+// Release routines in the manager's shape.
+static void preset_release(void *object)
+{
+    Preset *ptr = (Preset *)object;
+    // The manager is being freed already; a preset that owns it must not free it a second time.
+    ptr->freeobjman = 0;
+    preset_free(ptr);
+}
+
+static void value_release(void *object) { value_free((Value *)object); }
+static void map_release(void *object) { maptable_free((maptable *)object); }
+
+int preset_register(ObjMan *objman)
+{
+    if (!objman_register(objman, PRESET_TYPE, preset_release) ||
+        !objman_register(objman, VALUE_TYPE, value_release) ||
+        !objman_register(objman, PRESETMAP_TYPE, map_release))
+        return 0;
+    // The cache of base presets by name; it copies its keys and does not own the presets.
+    maptable *cache = maptable_create(0);
+    if (!cache)
+        return 0;
+    if (!objman_add(objman, PRESETMAP_TYPE, cache)) {
+        maptable_free(cache);
+        return 0;
+    }
+    return 1;
+}
+
+ObjMan *preset_mkobjman(void)
+{
+    ObjMan *objman = objman_new();
+    if (objman && !preset_register(objman)) {
+        objman_free(objman);
+        return nullptr;
+    }
+    return objman;
+}
+
+static int fill_single(Preset *ptr, vector *list)
+{
+    ptr->copy = list;
+    for (int i = 0; list && i < vector_length(list); i++)
+        if (!preset_add(ptr, (const char *)vector_elementat(list, i)))
+            return 0;
+    ptr->isJun5 = maptable_get(ptr->prefixes, "Label17") != nullptr;
+    return 1;
+}
+
+static int fill_chain(Preset *ptr, vector *lists)
+{
+    ptr->childrenlist = lists;
+    if (!(ptr->children = vector_pointer_init(0)))
+        return out_err(ptr->err, "Out of memory", 0);
+    for (int i = 0; i < vector_length(lists); i++) {
+        Preset *child = preset_new_objman_base((vector *)vector_elementat(lists, i), ptr->filename, ptr->vars,
+                                               0, ptr->objman, ptr->basedir);
+        if (!child)
+            return 0;
+        if (vector_append_element(ptr->children, child) < 0)
+            return out_err(ptr->err, "Out of memory", 0);
+    }
+    return 1;
+}
+
+Preset *preset_new_objman_base(vector *list, const char *filename, maptable *vars, int havechildren,
+                               ObjMan *objman, const char *base)
+{
+    Out *err = objman_err(objman);
+    Preset *ptr = (Preset *)xcalloc(1, sizeof(Preset));
+    if (!ptr) {
+        out_err(err, "Out of memory", 0);
+        return nullptr;
+    }
+    // Registered first: from here on the manager frees the record whatever fails later.
+    if (!objman_add(objman, PRESET_TYPE, ptr)) {
+        xfree(ptr);
+        out_err(err, "Out of memory", 0);
+        return nullptr;
+    }
+    ptr->objman = objman;
+    ptr->err = err;
+    ptr->unique = objman_uniq(objman);
+    ptr->vars = vars;
+    ptr->repeatchain = -1;
+    bool ok = (!filename || (ptr->filename = objman_add_string(objman, filename))) &&
+              (!base || (ptr->basedir = objman_add_string(objman, base)));
+    if (ok) {
+        ptr->prefixes = maptable_create(0);
+        if (ptr->prefixes)
+            maptable_copy_keys(ptr->prefixes, 0);
+        else
+            ok = out_err(err, "Out of memory", 0);
+    }
+    if (ok)
+        ok = havechildren ? fill_chain(ptr, list) : fill_single(ptr, list);
+    if (!ok) {
+        // The lists stay the caller's; the half-made record is left to the manager without them.
+        ptr->copy = nullptr;
+        ptr->childrenlist = nullptr;
+        return nullptr;
+    }
+    return ptr;
+}
+
+Preset *preset_new_objman(vector *list, const char *filename, maptable *vars, int havechildren, ObjMan *objman)
+{
+    return preset_new_objman_base(list, filename, vars, havechildren, objman, nullptr);
+}
+
+void preset_ownlist(Preset *ptr)
+{
+    if (ptr->children)
+        ptr->freechildren = 1;
+    else
+        ptr->freelist = 1;
+}
+
+void preset_free(Preset *ptr)
+{
+    if (!ptr)
+        return;
+    if (ptr->prefixes)
+        maptable_free(ptr->prefixes);
+    if (ptr->freelist && ptr->copy)
+        vector_free(ptr->copy);
+    if (ptr->children)
+        vector_free(ptr->children);
+    if (ptr->childrenlist) {
+        if (ptr->freechildren)
+            for (int i = 0; i < vector_length(ptr->childrenlist); i++)
+                vector_free((vector *)vector_elementat(ptr->childrenlist, i));
+        vector_free(ptr->childrenlist);
+    }
+    if (ptr->freeobjman && ptr->objman) {
+        objman_remove(ptr->objman, PRESET_TYPE, ptr);
+        objman_free(ptr->objman);
+    }
+    xfree(ptr);
+}
+
+static void free_read_result(vector *list, int havechildren)
+{
+    if (havechildren)
+        for (int i = 0; i < vector_length(list); i++)
+            vector_free((vector *)vector_elementat(list, i));
+    vector_free(list);
+}
+
+// Fills the name cache with the value text of the last "PresetName" record (after its "=", up to its
+// last quote); a record without a closing quote leaves it empty. 0 only when memory runs out.
+static int cache_name(Preset *ptr)
+{
+    Value *value = (Value *)maptable_get(ptr->prefixes, "PresetName");
+    if (!value || value == MAPTABLE_FAILED || value_length(value) < 1)
+        return 1;
+    const char *line = (const char *)vector_elementat(value->list, value_length(value) - 1);
+    const char *eq = strchr(line, '=');
+    const char *end = strrchr(line, '"');
+    if (!eq || !end || end <= eq)
+        return 1;
+    char *text = xstrndup(eq + 1, end - eq - 1);
+    if (!text)
+        return out_err(ptr->err, "Out of memory", 0);
+    ptr->name = objman_add_string(ptr->objman, text);
+    xfree(text);
+    return ptr->name != nullptr;
+}
+
+Preset *preset_new_from_file_objman_base(const char *filename, maptable *vars, ObjMan *objman, const char *base)
+{
+    int havechildren = 0;
+    vector *list = openfile(filename, &havechildren, objman);
+    if (!list)
+        return nullptr;
+    Preset *ptr = preset_new_objman_base(list, filename, vars, havechildren, objman, base);
+    if (!ptr) {
+        free_read_result(list, havechildren);
+        return nullptr;
+    }
+    preset_ownlist(ptr);
+    if (!ptr->children && !cache_name(ptr))
+        return nullptr;
+    return ptr;
+}
+
+Preset *preset_new_from_file_objman(const char *filename, maptable *vars, ObjMan *objman)
+{
+    return preset_new_from_file_objman_base(filename, vars, objman, nullptr);
+}
+
+Preset *preset_new_from_file_plus(const char *filename, Preset *old)
+{
+    return preset_new_from_file_objman(filename, old->vars, old->objman);
+}
+
+Preset *preset_new_from_preset(vector *list, const char *filename, Preset *old)
+{
+    return preset_new_objman_base(list, filename, old->vars, 0, old->objman, old->basedir);
+}
+
+static void copy_error(ObjMan *objman, char *errstr, int errlen)
+{
+    if (!errstr || errlen <= 0)
+        return;
+    snprintf(errstr, (size_t)errlen, "%s", out_string(objman_err(objman)));
+}
+
+Preset *preset_open_obj_base(const char *filename, char *errstr, int errlen, ObjMan *objman, const char *dir)
+{
+    Preset *ptr = preset_new_from_file_objman_base(filename, nullptr, objman, dir);
+    if (!ptr)
+        copy_error(objman, errstr, errlen);
+    return ptr;
+}
+
+Preset *preset_open_obj(const char *filename, char *errstr, int errlen, ObjMan *objman)
+{
+    return preset_open_obj_base(filename, errstr, errlen, objman, nullptr);
+}
+
+Preset *preset_open(const char *filename, char *err, int errlen)
+{
+    ObjMan *objman = preset_mkobjman();
+    if (!objman) {
+        if (err && errlen > 0)
+            snprintf(err, (size_t)errlen, "%s", "Out of memory");
+        return nullptr;
+    }
+    Preset *ptr = preset_open_obj(filename, err, errlen, objman);
+    if (!ptr) {
+        objman_free(objman);
+        return nullptr;
+    }
+    ptr->freeobjman = 1;
+    return ptr;
+}
+
+Preset *preset_new_from_file(const char *filename, maptable *vars)
+{
+    ObjMan *objman = preset_mkobjman();
+    if (!objman)
+        return nullptr;
+    Preset *ptr = preset_new_from_file_objman(filename, vars, objman);
+    if (!ptr) {
+        objman_free(objman);
+        return nullptr;
+    }
+    ptr->freeobjman = 1;
+    return ptr;
+}

@@ -1,0 +1,333 @@
+// The preset file reader: physical lines into records, records into blocks, blocks into line lists.
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "preset.h"
+#include "upgrade.h"
+
+#ifdef DOC_TESTING
+static long buffers_made;
+static int last_buflen;
+long preset_read_buffers(void) { return buffers_made; }
+int preset_read_buflen(void) { return last_buflen; }
+#endif
+
+namespace {
+
+enum ReadResult { READ_RECORD, READ_END, READ_FAIL };
+
+struct Reader {
+    Preset_Read r;
+    IO *io;
+    ObjMan *objman;
+    int lineno;     // 1 + the settings accepted so far
+    int seenstart;  // a block start has been read
+};
+
+} // namespace
+
+static int oom(Reader *rd)
+{
+    // The manager's buffer gets it from the interner already; a separate message buffer needs its own.
+    if (rd->r.err != objman_err(rd->objman))
+        out_err(rd->r.err, "Out of memory", 0);
+    return 0;
+}
+
+static char *intern(Reader *rd, const char *text, bool upgrade)
+{
+    char *s = upgrade ? upgrade_string(rd->objman, text) : objman_add_string(rd->objman, text);
+    if (!s)
+        oom(rd);
+    return s;
+}
+
+static vector *newlist(Reader *rd)
+{
+    vector *v = vector_pointer_init(0);
+    if (!v)
+        out_err(rd->r.err, "Out of memory", 0);
+    return v;
+}
+
+static void free_list(vector *list)
+{
+    if (list)
+        vector_free(list);
+}
+
+static void free_lists(vector *lists)
+{
+    if (!lists)
+        return;
+    for (int i = 0; i < vector_length(lists); i++)
+        vector_free((vector *)vector_elementat(lists, i));
+    vector_free(lists);
+}
+
+static bool blank(const char *s)
+{
+    for (; *s; s++)
+        if (!isspace((unsigned char)*s))
+            return false;
+    return true;
+}
+
+static int too_long(Reader *rd)
+{
+    out_errf(rd->r.err, 0, "line too long (length > %d) on line %d", PRESET_LINEBUF, rd->lineno);
+    return READ_FAIL;
+}
+
+// Reads one record into the line buffer; `last` gets the start of its last physical line.
+static int read_record(Reader *rd, char **last)
+{
+    char *base = out_string(rd->r.buf);
+    size_t pos = 0;
+    bool started = false;
+    for (;;) {
+        size_t space = PRESET_LINEBUF - pos;
+        if (space < 2)
+            return too_long(rd);
+        char *line = base + pos;
+        if (!io_gets(line, (int)space, rd->io))
+            return READ_END;
+        size_t len = strlen(line);
+        if (len == 0 || line[len - 1] != '\n')
+            return too_long(rd);
+        *last = line;
+        if (!started) {
+            if (line[0] != '"') {
+                if (blank(line))
+                    continue;
+                out_errf(rd->r.err, 0, "Invalid preset file (missing start quote): %s on line %d",
+                         rd->r.name, rd->lineno);
+                return READ_FAIL;
+            }
+            if (blank(line + 1))
+                continue;
+            started = true;
+        } else if (line[0] == '"') {
+            // A quote at the start of a continuation line closes the record whatever follows it.
+            if (space < 4)
+                return too_long(rd);
+            memcpy(line, "\"\r\n", 4);
+            return READ_RECORD;
+        }
+        if ((len >= 2 && line[len - 2] == '"') || (len >= 3 && line[len - 3] == '"'))
+            return READ_RECORD;
+        pos += len;
+    }
+}
+
+static int add_setting(Reader *rd, const char *text)
+{
+    if (rd->r.children && !rd->r.list) {
+        out_errf(rd->r.err, 0, "Invalid (missing [Preset]) preset file %s on line %d", rd->r.name,
+                 rd->lineno);
+        return 0;
+    }
+    char *s = intern(rd, text, true);
+    if (!s)
+        return 0;
+    if (!rd->r.list && !(rd->r.list = newlist(rd)))
+        return 0;
+    if (vector_append_element(rd->r.list, s) < 0)
+        return out_err(rd->r.err, "Out of memory", 0);
+    rd->lineno++;
+    return 1;
+}
+
+static int block_start(Reader *rd)
+{
+    if (!rd->seenstart) {
+        // Settings before the first block start only count when no block follows.
+        free_list(rd->r.list);
+        rd->r.list = nullptr;
+        rd->seenstart = 1;
+    } else if (!rd->r.children) {
+        if (vector_length(rd->r.list) == 0)
+            return out_errf(rd->r.err, 0, "Empty child preset in file %s", rd->r.name);
+        if (!(rd->r.children = newlist(rd)))
+            return 0;
+        if (vector_append_element(rd->r.children, rd->r.list) < 0)
+            return out_err(rd->r.err, "Out of memory", 0);
+        rd->r.list = nullptr;
+    } else {
+        // A block left open when the next one starts is dropped.
+        free_list(rd->r.list);
+        rd->r.list = nullptr;
+    }
+    rd->r.list = newlist(rd);
+    return rd->r.list != nullptr;
+}
+
+static int block_end(Reader *rd)
+{
+    // Before the file has become a chain, an end marker changes nothing.
+    if (!rd->r.children || !rd->r.list)
+        return 1;
+    if (vector_append_element(rd->r.children, rd->r.list) < 0)
+        return out_err(rd->r.err, "Out of memory", 0);
+    rd->r.list = nullptr;
+    return 1;
+}
+
+static void default_name(const char *name, const char **start, int *len)
+{
+    if (!name || !*name) {
+        *start = "Untitled";
+        *len = 8;
+        return;
+    }
+    const char *p = strrchr(name, '/');
+    if (!p)
+        p = strrchr(name, '\\');
+    p = p ? p + 1 : name;
+    const char *dot = strrchr(p, '.');
+    *start = p;
+    *len = dot ? (int)(dot - p) : (int)strlen(p);
+}
+
+static const char PRESETNAME_PREFIX[] = "\"PresetName=";
+
+static int add_default_name(Reader *rd)
+{
+    vector *list = rd->r.list;
+    for (int i = 0; i < vector_length(list); i++)
+        if (strncmp((const char *)vector_elementat(list, i), PRESETNAME_PREFIX, 12) == 0)
+            return 1;
+    const char *start;
+    int len;
+    default_name(rd->r.name, &start, &len);
+    // Shorten the name rather than the record: a cut-off closing quote would swallow the next record.
+    char line[1024];
+    int room = (int)sizeof line - 1 - 12 - 3;
+    snprintf(line, sizeof line, "%s%.*s\"\r\n", PRESETNAME_PREFIX, len < room ? len : room, start);
+    char *s = intern(rd, line, false);
+    if (!s)
+        return 0;
+    if (vector_insert_elementat(list, s, 0) < 0)
+        return out_err(rd->r.err, "Out of memory", 0);
+    return 1;
+}
+
+// The result of a complete read, or null with the reason in the error buffer.
+static vector *finish(Reader *rd, int *havechildren)
+{
+    vector *result;
+    if (rd->r.list && vector_length(rd->r.list) == 0) {
+        out_errf(rd->r.err, 0, "Empty child preset in file %s", rd->r.name);
+        return nullptr;
+    }
+    if (rd->r.children) {
+        // The block still open at the end of input was never closed: it is dropped.
+        free_list(rd->r.list);
+        rd->r.list = nullptr;
+        result = rd->r.children;
+        rd->r.children = nullptr;
+        if (havechildren)
+            *havechildren = 1;
+        return result;
+    }
+    if (!rd->r.list) {
+        out_errf(rd->r.err, 0, "Internal inconsistency in  file %s", rd->r.name);
+        return nullptr;
+    }
+    if (!add_default_name(rd))
+        return nullptr;
+    result = rd->r.list;
+    rd->r.list = nullptr;
+    return result;
+}
+
+vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, ObjMan *objman)
+{
+    if (havechildren)
+        *havechildren = 0;
+    Reader rd = {};
+    rd.r.name = name ? name : "";
+    rd.r.err = err;
+    rd.io = io;
+    rd.objman = objman;
+    rd.lineno = 1;
+
+    vector *result = nullptr;
+    rd.r.buf = out_new();
+    if (!rd.r.buf || !out_setbuflen(rd.r.buf, PRESET_LINEBUF)) {
+        out_err(err, "Out of memory", 0);
+        goto done;
+    }
+#ifdef DOC_TESTING
+    buffers_made++;
+    last_buflen = vector_length(rd.r.buf->buf);
+#endif
+    for (;;) {
+        char *last = nullptr;
+        int rc = read_record(&rd, &last);
+        if (rc == READ_FAIL)
+            goto done;
+        if (rc == READ_END)
+            break;
+        const char *text = out_string(rd.r.buf);
+        int ok;
+        if (strchr(text, '='))
+            ok = add_setting(&rd, text);
+        else if (strncasecmp(last + 1, "[Preset]", 8) == 0)
+            ok = block_start(&rd);
+        else if (strncasecmp(last + 1, "[/Preset]", 9) == 0)
+            ok = block_end(&rd);
+        else
+            ok = out_errf(err, 0, "Invalid (missing =) preset file %s on line %d", rd.r.name, rd.lineno);
+        if (!ok)
+            goto done;
+    }
+    result = finish(&rd, havechildren);
+done:
+    free_list(rd.r.list);
+    free_lists(rd.r.children);
+    if (rd.r.buf)
+        out_free(rd.r.buf);
+    return result;
+}
+
+vector *openfile(const char *name, int *havechildren, ObjMan *objman)
+{
+    Out *err = objman_err(objman);
+    if (havechildren)
+        *havechildren = 0;
+    FILE *file = fopen(name, "rb");
+    if (!file) {
+        out_errf(err, 1, "Unable to open preset file %s", name);
+        return nullptr;
+    }
+    // A directory opens but reads as nothing; say so instead of calling it an empty preset.
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(file);
+        errno = EISDIR;
+        out_errf(err, 1, "Unable to open preset file %s", name);
+        return nullptr;
+    }
+    vector *result = nullptr;
+    IO *io = io_new_from_stdio(file);
+    if (!io)
+        out_err(err, "Out of memory", 0);
+    else
+        result = preset_read_io(io, name, err, havechildren, objman);
+    // A read error looks like the end of the file to the reader; never pass a cut-short preset on.
+    if (result && ferror(file)) {
+        out_errf(err, 1, "Unable to open preset file %s", name);
+        if (havechildren && *havechildren)
+            free_lists(result);
+        else
+            free_list(result);
+        result = nullptr;
+    }
+    io_free(io);
+    fclose(file);
+    return result;
+}

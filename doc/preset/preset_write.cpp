@@ -1,0 +1,171 @@
+// The preset writer: blocks of records in key order, and the safe save through a temporary file.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "preset.h"
+#include "xmalloc.h"
+
+const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
+
+int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(ptr->err, err, printerrno); }
+
+// Hook: the notes are rebuilt from the preset's template here, once templates are supported.
+// Until then nothing sets `templatestr`, so there is nothing to rebuild.
+static int refresh_notes_from_template(Preset *ptr)
+{
+    (void)ptr;
+    return 1;
+}
+
+// Hook: a chain's changed repeat count is written into its first child here, once chains keep one.
+// Until then `repeatchain` never changes after creation, so the keys are already up to date.
+static int store_repeatchain(Preset *ptr)
+{
+    (void)ptr;
+    return 1;
+}
+
+static int collect_value(const char *key, void *value, void *context)
+{
+    (void)key;
+    Value ***next = (Value ***)context;
+    *(*next)++ = (Value *)value;
+    return 0;
+}
+
+int preset_print_io(Preset *ptr, IO *io)
+{
+    if (ptr->templatestr && ptr->vars && !refresh_notes_from_template(ptr))
+        return 0;
+    int count = maptable_length(ptr->prefixes);
+    if (count <= 0)
+        return 1;
+    Value **values = (Value **)xmalloc(sizeof(Value *) * (size_t)count);
+    if (!values)
+        return out_err(ptr->err, "Out of memory", 0);
+    Value **next = values;
+    maptable_enumerate(ptr->prefixes, collect_value, &next);
+    std::sort(values, values + count, [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
+    int ok = 1;
+    for (int i = 0; ok && i < count; i++)
+        // "List5" is kept in memory for merging but is never part of a written file.
+        if (strcasecmp(value_prefix(values[i]), "List5") != 0)
+            ok = value_print(values[i], io);
+    xfree(values);
+    return ok;
+}
+
+static int print_marker(Preset *ptr, IO *io, const char *marker)
+{
+    if (io_printf(io, "\"%s\"\r\n", marker) < 0)
+        return out_err(ptr->err, "Write error", 1);
+    return 1;
+}
+
+int preset_writeone_io(Preset *ptr, IO *io)
+{
+    return print_marker(ptr, io, "[Preset]") && preset_print_io(ptr, io) && print_marker(ptr, io, "[/Preset]");
+}
+
+// Runs `write` through an IO made from `file`; 0 with "Out of memory" when the IO cannot be made.
+static int with_file_io(Preset *ptr, FILE *file, int (*write)(Preset *, IO *))
+{
+    IO *io = io_new_from_stdio(file);
+    if (!io)
+        return out_err(ptr->err, "Out of memory", 0);
+    int ok = write(ptr, io);
+    io_free(io);
+    return ok;
+}
+
+int preset_print(Preset *ptr, FILE *file) { return with_file_io(ptr, file, preset_print_io); }
+
+int preset_writeone(Preset *ptr, FILE *file)
+{
+    if (with_file_io(ptr, file, preset_writeone_io))
+        return 1;
+    fclose(file);
+    return 0;
+}
+
+int preset_printlist(Preset *ptr, IO *io, const int *list, int len)
+{
+    for (int i = 0; i < len; i++) {
+        Preset *block = nullptr;
+        if (ptr->children) {
+            if (list[i] >= 0 && list[i] < vector_length(ptr->children))
+                block = (Preset *)vector_elementat(ptr->children, list[i]);
+        } else if (list[i] == 0) {
+            block = ptr;
+        }
+        if (block && !preset_writeone_io(block, io))
+            return 0;
+    }
+    return 1;
+}
+
+// A chain is written one block per child; a single preset is one block.
+static int write_content(Preset *ptr, IO *io)
+{
+    if (!ptr->children)
+        return preset_writeone_io(ptr, io);
+    for (int i = 0; i < vector_length(ptr->children); i++)
+        if (!preset_writeone_io((Preset *)vector_elementat(ptr->children, i), io))
+            return 0;
+    return 1;
+}
+
+// Writes the whole content into `tmpname` and makes it durable; on failure the file is removed.
+static int write_temporary(Preset *ptr, const char *tmpname)
+{
+    FILE *file = fopen(tmpname, "wb");
+    if (!file)
+        return out_errf(ptr->err, 1, "Unable to open %s", tmpname);
+    int ok = with_file_io(ptr, file, write_content);
+    if (ok && (fflush(file) != 0 || fsync(fileno(file)) != 0))
+        ok = out_err(ptr->err, "Write error", 1);
+    if (fclose(file) != 0 && ok)
+        ok = out_errf(ptr->err, 1, "Unable to close %s", tmpname);
+    if (!ok)
+        remove(tmpname);
+    return ok;
+}
+
+int preset_saveas(Preset *ptr, const char *filename)
+{
+    out_reset(ptr->err);
+    if (!filename || !*filename) {
+        // A preset that was never named has nowhere to go; "%s.tmp" would land in the working folder.
+        errno = ENOENT;
+        return out_errf(ptr->err, 1, "Unable to open %s.tmp", filename ? filename : "");
+    }
+    if (access(filename, F_OK) == 0 && access(filename, W_OK) != 0)
+        return out_errf(ptr->err, 1, "Unable to access %s", filename);
+    if (!store_repeatchain(ptr))
+        return out_errf(ptr->err, 0, "Unable to save %s: Out of memory", filename);
+
+    char tmpname[1024];
+    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", filename) >= (int)sizeof tmpname) {
+        // A cut-off name could point at some other file, which the rename would then take away.
+        errno = ENAMETOOLONG;
+        return out_errf(ptr->err, 1, "Unable to open %s.tmp", filename);
+    }
+    if (!write_temporary(ptr, tmpname))
+        return 0;
+    // rename replaces the target in one step, so a failure leaves the old file as it was.
+    if (rename(tmpname, filename) != 0) {
+        out_errf(ptr->err, 1, "Unable to save %s", filename);
+        remove(tmpname);
+        return 0;
+    }
+    char *name = objman_add_string(ptr->objman, filename);
+    if (!name)
+        return 0;
+    ptr->filename = name;
+    return 1;
+}
+
+int preset_save(Preset *ptr) { return preset_saveas(ptr, ptr->filename); }
