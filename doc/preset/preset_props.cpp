@@ -1,0 +1,86 @@
+// The accessor of every setting, generated from preset_props.def, and the preset name.
+#include <cstdio>
+#include <cstring>
+
+#include "preset_props.h"
+
+namespace {
+
+// Cached texts keep the first value found; a read that finds nothing looks again next time.
+char *cached_text(Preset *ptr, char **cache, const char *key, const char *def_val)
+{
+    if (*cache)
+        return *cache;
+    *cache = preset_forlabel(ptr, key);
+    return *cache ? *cache : const_cast<char *>(def_val);
+}
+
+// The name a preset without a "PresetName" takes from its file: the last path part without its extension.
+char *derived_name(Preset *ptr)
+{
+    const char *file = ptr->filename;
+    if (!file || !*file)
+        return objman_add_string(ptr->objman, "Untitled");
+    char buf[1024];
+    snprintf(buf, sizeof buf, "%s", file);
+    char *base = strrchr(buf, '/');
+    if (!base)
+        base = strrchr(buf, '\\');
+    base = base ? base + 1 : buf;
+    if (char *dot = strrchr(base, '.'))
+        *dot = '\0';
+    return objman_add_string(ptr->objman, base);
+}
+
+} // namespace
+
+#define PRESET_READ_INT(get, key, def) preset_intprop(ptr, key, def)
+#define PRESET_READ_FLAG(get, key, def) preset_boolprop(ptr, key, def)
+#define PRESET_READ_LD(get, key, def) preset_floatprop(ptr, key, def)
+#define PRESET_READ_STR(get, key, def) preset_strprop(ptr, key, def)
+#define PRESET_READ_STRC(get, key, def) cached_text(ptr, &ptr->get, key, def)
+
+#define PRESET_WRITE_INT preset_set_generic_int
+#define PRESET_WRITE_FLAG preset_set_generic_bool
+#define PRESET_WRITE_LD preset_set_generic_ld
+#define PRESET_WRITE_STR preset_set_generic_str
+#define PRESET_WRITE_STRC preset_set_generic_str
+
+#define PRESET_GETTER(kind, get, key, def) \
+    PRESET_GETTYPE_##kind preset_##get(Preset *ptr) { return PRESET_READ_##kind(get, key, def); }
+#define PRESET_SETTER(kind, set, key, before) \
+    int preset_##set(Preset *ptr, PRESET_SETTYPE_##kind val, const int *list, int len) \
+    { \
+        before; \
+        return PRESET_WRITE_##kind(ptr, key, val, list, len); \
+    }
+
+#define PRESET_PROP(kind, get, set, key, def) \
+    PRESET_GETTER(kind, get, key, def) \
+    PRESET_SETTER(kind, set, key, (void)0)
+#define PRESET_PROP_OWNGET(kind, get, set, key, def) PRESET_SETTER(kind, set, key, (void)0)
+#define PRESET_PROP_RUNTIME(kind, get, set, key, def) \
+    PRESET_GETTER(kind, get, key, def) \
+    PRESET_SETTER(kind, set, key, preset_forget_runtime(ptr))
+#define PRESET_PROP_READONLY(kind, get, set, key, def) PRESET_GETTER(kind, get, key, def)
+#include "preset_props.def"
+#undef PRESET_PROP
+
+// Read without following the base preset: a name is the preset's own. A preset without one takes the
+// name of its file and keeps it as its "PresetName", which marks it edited.
+char *preset_name(Preset *ptr)
+{
+    if (ptr->name)
+        return ptr->name;
+    char *name = preset_forlabel_follow(ptr, "PresetName", 0);
+    if (!name) {
+        if (!(name = derived_name(ptr)))
+            return nullptr;
+        // A chain's own keys are never saved, and the selection {0} would rename its first child.
+        static const int first[] = {0};
+        if (!ptr->children && !preset_setname(ptr, name, first, 1))
+            return name;
+    }
+    ptr->name = name;
+    return name;
+}
