@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "preset.h"
+#include "preset_chain.h"
 #include "xmalloc.h"
 
 const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
@@ -15,14 +16,6 @@ int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(pt
 // Hook: the notes are rebuilt from the preset's template here, once templates are supported.
 // Until then nothing sets `templatestr`, so there is nothing to rebuild.
 static int refresh_notes_from_template(Preset *ptr)
-{
-    (void)ptr;
-    return 1;
-}
-
-// Hook: a chain's changed repeat count is written into its first child here, once chains keep one.
-// Until then `repeatchain` never changes after creation, so the keys are already up to date.
-static int store_repeatchain(Preset *ptr)
 {
     (void)ptr;
     return 1;
@@ -144,7 +137,7 @@ int preset_saveas(Preset *ptr, const char *filename)
     }
     if (access(filename, F_OK) == 0 && access(filename, W_OK) != 0)
         return out_errf(ptr->err, 1, "Unable to access %s", filename);
-    if (!store_repeatchain(ptr))
+    if (!preset_checkrepeatchain(ptr))
         return out_errf(ptr->err, 0, "Unable to save %s: Out of memory", filename);
 
     char tmpname[1024];
