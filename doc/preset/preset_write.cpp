@@ -7,19 +7,12 @@
 
 #include "preset.h"
 #include "preset_chain.h"
+#include "template.h"
 #include "xmalloc.h"
 
 const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
 
 int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(ptr->err, err, printerrno); }
-
-// Hook: the notes are rebuilt from the preset's template here, once templates are supported.
-// Until then nothing sets `templatestr`, so there is nothing to rebuild.
-static int refresh_notes_from_template(Preset *ptr)
-{
-    (void)ptr;
-    return 1;
-}
 
 static int collect_value(const char *key, void *value, void *context)
 {
@@ -31,7 +24,7 @@ static int collect_value(const char *key, void *value, void *context)
 
 int preset_print_io(Preset *ptr, IO *io)
 {
-    if (ptr->templatestr && ptr->vars && !refresh_notes_from_template(ptr))
+    if (ptr->templatestr && ptr->vars && !maketemplate(ptr))
         return 0;
     int count = maptable_length(ptr->prefixes);
     if (count <= 0)
