@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::string START = "\"[Preset]\"";
-const std::string END = "\"[/Preset]\"";
 
 // A chain file with one block per id, each block holding only "Id=<id>".
 std::string chain_text(const std::vector<std::string> &ids)
@@ -55,13 +53,7 @@ class Chain : public ::testing::Test {
     TempDir dir;
     Manager m;
 
-    Preset *read(const std::string &name, const std::string &bytes)
-    {
-        write_file(dir.file(name), bytes);
-        Preset *p = preset_new_from_file_objman(dir.file(name).c_str(), nullptr, m.objman);
-        EXPECT_NE(p, nullptr) << m.error();
-        return p;
-    }
+    Preset *read(const std::string &name, const std::string &bytes) { return read_preset(dir, m, name, bytes); }
 
     Preset *five() { return read("five.txt", chain_text({"0", "1", "2", "3", "4"})); }
 

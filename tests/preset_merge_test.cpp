@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string START = "\"[Preset]\"";
-const std::string END = "\"[/Preset]\"";
 
 class Merge : public ::testing::Test {
   protected:
@@ -25,19 +23,7 @@ class Merge : public ::testing::Test {
     // A preset read from a file of the given records; several blocks make a chain.
     Preset *load(const std::string &name, const Blocks &blocks, const char *base = nullptr)
     {
-        std::string bytes;
-        for (const Lines &b : blocks) {
-            if (blocks.size() > 1)
-                bytes += START + "\r\n";
-            for (const std::string &l : b)
-                bytes += l + "\r\n";
-            if (blocks.size() > 1)
-                bytes += END + "\r\n";
-        }
-        write_file(dir.file(name), bytes);
-        Preset *p = preset_new_from_file_objman_base(dir.file(name).c_str(), nullptr, m.objman, base);
-        EXPECT_NE(p, nullptr) << m.error();
-        return p;
+        return read_preset(dir, m, name, preset_bytes(blocks), base);
     }
 
     Preset *single(const std::string &name, const Lines &lines) { return load(name, Blocks{lines}); }

@@ -13,16 +13,7 @@
 
 namespace {
 
-const std::string START = "\"[Preset]\"";
-const std::string END = "\"[/Preset]\"";
 
-std::string block(const Lines &lines)
-{
-    std::string out = START + "\r\n";
-    for (const auto &l : lines)
-        out += l + "\r\n";
-    return out + END + "\r\n";
-}
 
 class Props : public ::testing::Test {
   protected:
@@ -31,10 +22,7 @@ class Props : public ::testing::Test {
 
     Preset *load(const std::string &name, const std::string &bytes, const char *base = nullptr)
     {
-        write_file(dir.file(name), bytes);
-        Preset *p = preset_new_from_file_objman_base(dir.file(name).c_str(), nullptr, m.objman, base);
-        EXPECT_NE(p, nullptr) << m.error();
-        return p;
+        return read_preset(dir, m, name, bytes, base);
     }
 
     Preset *load(const std::string &name, const Lines &lines, const char *base = nullptr)
@@ -46,7 +34,7 @@ class Props : public ::testing::Test {
     }
 
     // A chain of three children, each holding only its name.
-    Preset *chain3() { return load("chain.txt", block({"\"PresetName=a\""}) + block({"\"PresetName=b\""}) + block({"\"PresetName=c\""})); }
+    Preset *chain3() { return load("chain.txt", block_bytes({"\"PresetName=a\""}) + block_bytes({"\"PresetName=b\""}) + block_bytes({"\"PresetName=c\""})); }
 };
 
 // The preset's own lines of one key, joined.
@@ -408,7 +396,7 @@ TEST_F(Props, NameDerivedFromTheFileName)
 {
     namespace fs = std::filesystem;
     // Opened by a relative name, so the backslashes are the only separators.
-    write_file(dir.file("C:\\Presets\\My.Preset.txt"), block({"\"A=1\""}) + block({"\"B=2\""}));
+    write_file(dir.file("C:\\Presets\\My.Preset.txt"), block_bytes({"\"A=1\""}) + block_bytes({"\"B=2\""}));
     fs::path cwd = fs::current_path();
     fs::current_path(dir.path());
     Preset *chain = preset_new_from_file_objman("C:\\Presets\\My.Preset.txt", nullptr, m.objman);

@@ -8,8 +8,6 @@
 
 namespace {
 
-const std::string START = "\"[Preset]\"";
-const std::string END = "\"[/Preset]\"";
 const std::string PN = "\"PresetName=f\"\r\n";  // default name of a file called f.txt
 
 std::string rec(const std::string &r) { return r + "\r\n"; }

@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string START = "\"[Preset]\"";
-const std::string END = "\"[/Preset]\"";
 
 // Ten entries without dwells: 1800 s at the defaults.
 const std::string TEN = "\"Loaded_Frequencies=1,2,3,4,5,6,7,8,9,10\"";
@@ -27,21 +25,10 @@ class Runtime : public ::testing::Test {
     // A preset read from a file; several blocks make a chain, no blocks an empty chain.
     Preset *load(const Blocks &blocks)
     {
-        std::string bytes, name = dir.file("p" + std::to_string(++files) + ".txt");
-        for (const Lines &b : blocks) {
-            if (blocks.size() != 1)
-                bytes += START + "\r\n";
-            for (const std::string &l : b)
-                bytes += l + "\r\n";
-            if (blocks.size() != 1)
-                bytes += END + "\r\n";
-        }
-        if (blocks.empty()) { // two children, both deleted below
-            bytes = START + "\r\n\"A=1\"\r\n" + END + "\r\n" + START + "\r\n\"A=1\"\r\n" + END + "\r\n";
-        }
-        write_file(name, bytes);
-        Preset *p = preset_new_from_file_objman(name.c_str(), nullptr, m.objman);
-        EXPECT_NE(p, nullptr) << m.error();
+        std::string name = "p" + std::to_string(++files) + ".txt";
+        // No blocks: two children, both deleted below, leave an empty chain.
+        std::string bytes = blocks.empty() ? preset_bytes({{"\"A=1\""}, {"\"A=1\""}}) : preset_bytes(blocks);
+        Preset *p = read_preset(dir, m, name, bytes);
         if (p && blocks.empty()) {
             const int all[] = {0, 1};
             EXPECT_EQ(preset_deletechildren(p, all, 2), 1);

@@ -14,21 +14,13 @@
 
 namespace {
 
-const std::string START = "\"[Preset]\"";
-const std::string END = "\"[/Preset]\"";
 
 class Write : public ::testing::Test {
   protected:
     TempDir dir;
     Manager m;
 
-    Preset *read(const std::string &name, const std::string &bytes)
-    {
-        write_file(dir.file(name), bytes);
-        Preset *p = preset_new_from_file_objman(dir.file(name).c_str(), nullptr, m.objman);
-        EXPECT_NE(p, nullptr) << m.error();
-        return p;
-    }
+    Preset *read(const std::string &name, const std::string &bytes) { return read_preset(dir, m, name, bytes); }
 
     // The records as preset_print_io writes them, without markers.
     std::string printed(Preset *p)

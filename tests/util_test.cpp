@@ -8,28 +8,14 @@
 #include "util.h"
 #include "xmalloc.h"
 
+#include "core_helpers.h"
+
 namespace {
 
 class UtilTest : public ::testing::Test {
   protected:
     void TearDown() override { xmalloc_fail_at(0); }
 };
-
-std::vector<std::string> strings_of(const vector *vec)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < vector_length(vec); i++)
-        out.push_back(static_cast<const char *>(vector_elementat(vec, i)));
-    return out;
-}
-
-vector *string_vector(std::initializer_list<const char *> items)
-{
-    vector *vec = vector_string_init(0);
-    for (const char *s : items)
-        vector_append_element(vec, s);
-    return vec;
-}
 
 TEST_F(UtilTest, GetIntParsesSaturatesAndMarksNoNumber)
 {

@@ -7,26 +7,9 @@
 #include "vector.h"
 #include "xmalloc.h"
 
+#include "core_helpers.h"
+
 namespace {
-
-// Reads a pointer vector of strings back for comparison.
-std::vector<std::string> strings_of(const vector *vec)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < vector_length(vec); i++) {
-        const char *s = static_cast<const char *>(vector_elementat(vec, i));
-        out.push_back(s ? s : "<null>");
-    }
-    return out;
-}
-
-vector *string_vector(std::initializer_list<const char *> items)
-{
-    vector *vec = vector_string_init(0);
-    for (const char *s : items)
-        vector_append_element(vec, s);
-    return vec;
-}
 
 class VectorTest : public ::testing::Test {
   protected:

@@ -71,6 +71,8 @@ struct Preset_Read {
 // Reading
 vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, ObjMan *objman);
 vector *openfile(const char *name, int *havechildren, ObjMan *objman);
+// Frees a list of per-child line lists with every inner list (not the interned lines); null allowed.
+void preset_freelists(vector *lists);
 
 // Creating, owning and freeing
 Preset *preset_new_objman_base(vector *list, const char *filename, maptable *vars, int havechildren,

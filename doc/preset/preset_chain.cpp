@@ -16,15 +16,6 @@ int preset_childrencount(Preset *preset) { return preset->children ? vector_leng
 
 static Preset *child_at(Preset *ptr, int i) { return (Preset *)vector_elementat(ptr->children, i); }
 
-// Frees a list of per-child line lists together with its elements.
-static void free_lists(vector *lists)
-{
-    if (!lists)
-        return;
-    for (int i = 0; i < vector_length(lists); i++)
-        vector_free((vector *)vector_elementat(lists, i));
-    vector_free(lists);
-}
 
 static Preset *new_child(Preset *chain, vector *lines)
 {
@@ -125,7 +116,7 @@ int preset_ownchildren(Preset *ptr)
         vector *lines = copy_lines((const vector *)vector_elementat(ptr->childrenlist, i));
         if (!lines || vector_append_element(lists, lines) < 0) {
             vector_free(lines);
-            free_lists(lists);
+            preset_freelists(lists);
             return out_err(ptr->err, "Out of memory", 0);
         }
     }
@@ -186,7 +177,7 @@ int preset_import_list(Preset *ptr, vector *list, int havechildren, int pos, cha
     // New lists are added to `childrenlist`, so the chain must be the one that frees its lists.
     if (!preset_makechain(ptr, nullptr) || !preset_ownchildren(ptr)) {
         if (havechildren)
-            free_lists(list);
+            preset_freelists(list);
         else
             vector_free(list);
         return 0;
@@ -307,7 +298,7 @@ static Preset *make_copy(Preset *old, vector *list, bool own)
     Preset *ptr = preset_new_objman_base(list, old->filename, old->vars, chain, old->objman, old->basedir);
     if (!ptr) {
         if (chain && own)
-            free_lists(list);
+            preset_freelists(list);
         else
             vector_free(list);
         return nullptr;
@@ -346,17 +337,17 @@ Preset *preset_copy(Preset *old)
         if (!child->copy) {
             fputs("Preset is missing it's strings\r\n", stderr);
             fflush(stderr);
-            free_lists(lists);
+            preset_freelists(lists);
             return nullptr;
         }
         vector *lines = current_lines(child);
         if (!lines) {
-            free_lists(lists);
+            preset_freelists(lists);
             return nullptr;
         }
         if (vector_append_element(lists, lines) < 0) {
             vector_free(lines);
-            free_lists(lists);
+            preset_freelists(lists);
             out_err(old->err, "Out of memory", 0);
             return nullptr;
         }

@@ -59,7 +59,7 @@ static void free_list(vector *list)
         vector_free(list);
 }
 
-static void free_lists(vector *lists)
+void preset_freelists(vector *lists)
 {
     if (!lists)
         return;
@@ -288,7 +288,7 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
     result = finish(&rd, havechildren);
 done:
     free_list(rd.r.list);
-    free_lists(rd.r.children);
+    preset_freelists(rd.r.children);
     if (rd.r.buf)
         out_free(rd.r.buf);
     return result;
@@ -322,7 +322,7 @@ vector *openfile(const char *name, int *havechildren, ObjMan *objman)
     if (result && ferror(file)) {
         out_errf(err, 1, "Unable to open preset file %s", name);
         if (havechildren && *havechildren)
-            free_lists(result);
+            preset_freelists(result);
         else
             free_list(result);
         result = nullptr;
