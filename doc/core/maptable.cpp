@@ -192,26 +192,29 @@ void *maptable_put(maptable *map, const char *key, void *value)
     return release_value(map, old);
 }
 
+// The occupied slot holding `key`, or -1 when it is absent.
+static int find_entry(maptable *table, const char *key)
+{
+    if (!key)
+        return -1;
+    int i = find_slot(table, key, key_hash(table, key));
+    return i >= 0 && table->mt_table[i].me_key ? i : -1;
+}
+
 void *maptable_get(maptable *table, const char *key)
 {
     if (!table || !table->mt_table)
         return MAPTABLE_FAILED;
-    if (!key)
-        return nullptr;
-    int i = find_slot(table, key, key_hash(table, key));
-    if (i < 0 || !table->mt_table[i].me_key)
-        return nullptr;
-    return table->mt_table[i].me_value;
+    int i = find_entry(table, key);
+    return i < 0 ? nullptr : table->mt_table[i].me_value;
 }
 
 void *maptable_remove(maptable *table, const char *key)
 {
     if (!table || !table->mt_table)
         return MAPTABLE_FAILED;
-    if (!key)
-        return nullptr;
-    int i = find_slot(table, key, key_hash(table, key));
-    if (i < 0 || !table->mt_table[i].me_key)
+    int i = find_entry(table, key);
+    if (i < 0)
         return nullptr;
     int run = 0;
     while (run < table->mt_allocated && table->mt_table[(i + run) % table->mt_allocated].me_key)
