@@ -213,7 +213,8 @@ void vector_free(vector *vec)
 {
     if (!vec)
         return;
-    if (vec->data)
+    // Without a free callback there is nothing to visit; text buffers hold millions of slots.
+    if (vec->data && vec->procs && vec->procs->vp_free)
         for (int i = 0; i < vec->length; i++)
             call_free(vec, slot_at(vec, i));
     xfree(vec->data);

@@ -1,0 +1,219 @@
+// Structural edits of the current chain, import of files, the clipboard text in both directions, and
+// the enumerator of child names. Every change is one new state of the history.
+#include "doc_internal.h"
+
+#include "io.h"
+#include "preset_chain.h"
+#include "preset_props.h"
+#include "preset_share.h"
+#include "xmalloc.h"
+
+namespace {
+
+// Runs a chain operation on a fresh state; a non-zero answer marks the document edited.
+int edit_children(Doc *doc, const int *list, int len, int (*op)(Preset *, const int *, int))
+{
+    Preset *copy = doc_newcopy(doc, list, len);
+    if (!copy)
+        return 0;
+    int r = op(copy, list, list ? len : 0);
+    if (r)
+        doc->edited = 1;
+    return r;
+}
+
+void free_read(vector *lists, int havechildren)
+{
+    if (havechildren)
+        for (int i = 0; i < vector_length(lists); i++)
+            vector_free(static_cast<vector *>(vector_elementat(lists, i)));
+    vector_free(lists);
+}
+
+// The pasted material as the first state of an empty document: a new untitled chain.
+int paste_into_empty(Doc *doc, vector *lists, int havechildren, char *err, int errlen, const int *sellist,
+                     int listlen)
+{
+    Preset *preset = preset_new_objman_base(lists, "", nullptr, havechildren, doc->objman, doc->basedir);
+    if (!preset) {
+        free_read(lists, havechildren);
+        doc_seterr(err, errlen, out_string(doc->out));
+        return 0;
+    }
+    preset_ownlist(preset);
+    if (!preset_makechain(preset, "") || !doc_append(doc, preset, sellist, listlen)) {
+        doc_seterr(err, errlen, "Out of memory");
+        return 0;
+    }
+    return preset_childrencount(preset);
+}
+
+} // namespace
+
+extern "C" int doc_childrencount(Doc *doc)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? preset_childrencount(cur) : 0;
+}
+
+extern "C" int doc_deletechildren(Doc *doc, const int *list, int len)
+{
+    return edit_children(doc, list, len, preset_deletechildren);
+}
+
+extern "C" int doc_move_up(Doc *doc, const int *list, int len) { return edit_children(doc, list, len, preset_move_up); }
+
+extern "C" int doc_move_down(Doc *doc, const int *list, int len)
+{
+    return edit_children(doc, list, len, preset_move_down);
+}
+
+int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len)
+{
+    Preset *cur = doc_cur(doc);
+    int r;
+    if (cur) {
+        r = preset_shared_import(cur, filename, pos);
+    } else {
+        // The first file opens as a new untitled chain.
+        if (!doc_openfile(doc, filename, err, errlen, list, len))
+            return 0;
+        cur = doc_cur(doc);
+        r = preset_makechain(cur, "") ? preset_childrencount(cur) : 0;
+    }
+    if (r)
+        doc->edited = 1;
+    return r;
+}
+
+extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, int pos, char *err, int errlen,
+                               const int *list, int len, int before, int *added)
+{
+    int total = 0;
+    if (added)
+        *added = 0;
+    if (!doc)
+        return 0;
+    out_reset(doc->out);
+    doc_seterr(err, errlen, "");
+    doc_newcopy(doc, list, len);
+    for (int i = 0; files && i < filelen; i++) {
+        int r = doc_import_one(doc, files[i], pos, err, errlen, list, len);
+        if (!r) {
+            if (added)
+                *added = total;
+            doc_seterr(err, errlen, out_string(doc->out));
+            return 0;
+        }
+        total += r;
+        // Appending stays appending: only a position inside the chain moves past the new children.
+        if (before && pos >= 0)
+            pos += r;
+    }
+    if (added)
+        *added = total;
+    return 1;
+}
+
+extern "C" int doc_import(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len,
+                          int before)
+{
+    const char *files[] = {filename};
+    int added = 0;
+    return doc_importfiles(doc, files, 1, pos, err, errlen, list, len, before, &added) ? added : 0;
+}
+
+extern "C" int doc_paste(Doc *doc, const char *preset_text, int pos, char *err, int errlen, const int *sellist,
+                         int listlen)
+{
+    if (!doc)
+        return 0;
+    out_reset(doc->out);
+    Out *buf = out_new();
+    IO *io = buf ? io_new_from_out(buf) : nullptr;
+    if (!io || (preset_text && out_writestr(buf, preset_text) < 0)) {
+        io_free(io);
+        out_free(buf);
+        doc_seterr(err, errlen, "Out of memory");
+        return 0;
+    }
+    int havechildren = 0;
+    vector *lists = preset_read_io(io, "Paste data", doc->out, &havechildren, doc->objman);
+    io_free(io);
+    out_free(buf);
+    if (!lists) {
+        doc_seterr(err, errlen, out_string(doc->out));
+        return 0;
+    }
+    int r;
+    Preset *copy = doc_newcopy(doc, sellist, listlen);
+    if (copy) {
+        r = preset_shared_import_list(copy, lists, havechildren, pos);
+        if (!r)
+            doc_seterr(err, errlen, out_string(doc->out));
+    } else if (!doc_cur(doc)) {
+        r = paste_into_empty(doc, lists, havechildren, err, errlen, sellist, listlen);
+    } else {
+        free_read(lists, havechildren);
+        doc_seterr(err, errlen, "Out of memory");
+        r = 0;
+    }
+    if (r)
+        doc->edited = 1;
+    return r;
+}
+
+extern "C" int doc_getcopydata(Doc *doc, const int *list, int len, void (*proc)(void *context, const char *text),
+                               void *context)
+{
+    Preset *cur = doc_cur(doc);
+    if (!cur)
+        return 0;
+    out_reset(doc->out);
+    // The text goes into a buffer of its own, so the error buffer keeps holding only errors.
+    Out *text = out_new();
+    IO *io = text ? io_new_from_out(text) : nullptr;
+    int ok = io && preset_printlist(cur, io, list, list ? len : 0);
+    if (!io)
+        out_err(doc->out, "Out of memory", 0);
+    if (ok && proc)
+        proc(context, out_string(text));
+    io_free(io);
+    out_free(text);
+    return ok;
+}
+
+extern "C" DocEnum *doc_enum_names(Doc *doc)
+{
+    DocEnum *e = static_cast<DocEnum *>(xcalloc(1, sizeof(DocEnum)));
+    if (!e)
+        return nullptr;
+    e->doc = doc;
+    e->preset = doc_cur(doc);
+    if (e->preset) {
+        e->ischain = preset_ischain(e->preset);
+        if (!e->ischain)
+            e->name = preset_name(e->preset);
+    }
+    return e;
+}
+
+extern "C" const char *enum_next(DocEnum *e)
+{
+    if (!e || !e->preset)
+        return nullptr;
+    if (!e->ischain) {
+        const char *name = e->name;
+        e->name = nullptr;
+        return name;
+    }
+    if (e->index >= preset_childrencount(e->preset))
+        return nullptr;
+    Preset *child = doc_childfor(e->preset, e->index, preset_name);
+    if (!child)
+        return nullptr;
+    e->index++;
+    return preset_name(child);
+}
+
+extern "C" void enum_free(DocEnum *e) { xfree(e); }

@@ -1,0 +1,254 @@
+// Every setting over the current preset, one child or a selection, and written into a selection as
+// one undoable step. The families are generated from the property lists of doc.h; each member hands
+// its preset accessor to the one generic routine of its value kind.
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "doc_internal.h"
+#include "preset_chain.h"
+#include "preset_props.h"
+#include "preset_runtime.h"
+#include "preset_share.h"
+
+namespace {
+
+// The quiet NaN that marks a mixed or missing floating value.
+double mixed_double()
+{
+    const uint64_t bits = 0x7FF8000000000000ULL;
+    double value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Child `index` of the chain, or null outside it.
+Preset *child_of(Preset *chain, int index)
+{
+    if (!chain->children || index < 0 || index >= vector_length(chain->children))
+        return nullptr;
+    return static_cast<Preset *>(vector_elementat(chain->children, index));
+}
+
+// The selection's first child, when reading over it makes sense at all.
+bool first_listed(Doc *doc, const int *list, int len, Preset **chain)
+{
+    *chain = doc_cur(doc);
+    return *chain && list && len > 0 && preset_ischain(*chain) && child_of(*chain, list[0]);
+}
+
+// A fresh state for the setter; its children named in `list` are made private before they change.
+Preset *state_for_setter(Doc *doc, const int *list, int len)
+{
+    Preset *copy = doc_newcopy(doc, list, len);
+    if (copy && preset_ischain(copy) && !preset_unshare_list(copy, list, len))
+        return nullptr;
+    return copy;
+}
+
+template <typename Set, typename T> int set_over(Doc *doc, T val, const int *list, int len, Set set)
+{
+    Preset *copy = state_for_setter(doc, list, len);
+    if (!copy)
+        return 0;
+    int ok = set(copy, val, list, len);
+    if (ok)
+        doc->edited = 1;
+    return ok;
+}
+
+} // namespace
+
+Preset *doc_childfor(Preset *chain, int i, doc_getstr_fn get)
+{
+    // Reading a name that is not recorded writes the derived one into the child.
+    if (get == preset_name)
+        return preset_namedchild(chain, i);
+    return child_of(chain, i);
+}
+
+Preset *doc_childat(Doc *doc, int i)
+{
+    Preset *cur = doc_cur(doc);
+    if (!cur)
+        return nullptr;
+    return preset_ischain(cur) ? child_of(cur, i) : cur;
+}
+
+int doc_getinfo(Doc *doc, doc_getint_fn get)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? get(cur) : INT_MIN;
+}
+
+double doc_getinfo_ld(Doc *doc, doc_getld_fn get)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? (double)get(cur) : mixed_double();
+}
+
+const char *doc_getinfo_str(Doc *doc, doc_getstr_fn get)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? get(cur) : nullptr;
+}
+
+int doc_getinfo_at(Doc *doc, int i, doc_getint_fn get)
+{
+    Preset *child = doc_childat(doc, i);
+    return child ? get(child) : -1;
+}
+
+double doc_getinfo_ld_at(Doc *doc, int i, doc_getld_fn get)
+{
+    Preset *child = doc_childat(doc, i);
+    return child ? (double)get(child) : -1.0;
+}
+
+const char *doc_getstr_at(Doc *doc, int i, doc_getstr_fn get)
+{
+    Preset *cur = doc_cur(doc);
+    if (!cur)
+        return nullptr;
+    if (!preset_ischain(cur))
+        return get(cur);
+    Preset *child = doc_childfor(cur, i, get);
+    return child ? get(child) : nullptr;
+}
+
+int doc_getit(Preset *chain, int index, doc_getint_fn get)
+{
+    Preset *child = child_of(chain, index);
+    return child ? get(child) : -1;
+}
+
+double doc_getit_ld(Preset *chain, int index, doc_getld_fn get)
+{
+    Preset *child = child_of(chain, index);
+    return child ? (double)get(child) : -1.0;
+}
+
+const char *doc_getit_str(Preset *chain, int index, doc_getstr_fn get)
+{
+    Preset *child = doc_childfor(chain, index, get);
+    return child ? get(child) : nullptr;
+}
+
+int doc_loopchildren(Doc *doc, const int *list, int len, doc_getint_fn get)
+{
+    Preset *chain;
+    if (!first_listed(doc, list, len, &chain))
+        return INT_MIN;
+    int first = doc_getit(chain, list[0], get);
+    for (int i = 1; i < len; i++)
+        if (doc_getit(chain, list[i], get) != first)
+            return INT_MIN;
+    return first;
+}
+
+double doc_loopchildren_ld(Doc *doc, const int *list, int len, doc_getld_fn get)
+{
+    Preset *chain;
+    if (!first_listed(doc, list, len, &chain))
+        return mixed_double();
+    double first = doc_getit_ld(chain, list[0], get);
+    for (int i = 1; i < len; i++) {
+        double next = doc_getit_ld(chain, list[i], get);
+        // NaN on either side never equals, so an unreadable value makes the selection mixed.
+        if (!(next == first))
+            return mixed_double();
+    }
+    return first;
+}
+
+const char *doc_loopchildren_str(Doc *doc, const int *list, int len, doc_getstr_fn get)
+{
+    Preset *chain;
+    if (!first_listed(doc, list, len, &chain))
+        return nullptr;
+    const char *first = doc_getit_str(chain, list[0], get);
+    for (int i = 1; first && i < len; i++) {
+        const char *next = doc_getit_str(chain, list[i], get);
+        if (!next || strcmp(next, first) != 0)
+            return nullptr;
+    }
+    return first;
+}
+
+int doc_setpropint(Doc *doc, int val, const int *list, int len, doc_setint_fn set)
+{
+    return set_over(doc, val, list, len, set);
+}
+
+int doc_setpropdouble(Doc *doc, double val, const int *list, int len, doc_setld_fn set)
+{
+    return set_over(doc, (long double)val, list, len, set);
+}
+
+int doc_setpropstr(Doc *doc, const char *val, const int *list, int len, doc_setstr_fn set)
+{
+    return set_over(doc, val, list, len, set);
+}
+
+// The preset setter of every setting, named after its getter, taken from the settings list itself
+// (the wobble settings have setters of another shape of name).
+namespace setter {
+#define PRESET_PROP(kind, get, set, key, def) constexpr auto get = preset_##set;
+#include "preset_props.def"
+#undef PRESET_PROP
+} // namespace setter
+
+#define DOC_DEFINE(X, T, SetT, getinfo, getat, loop, setprop)                                          \
+    extern "C" T doc_##X(Doc *doc) { return getinfo(doc, preset_##X); }                                \
+    extern "C" T doc_##X##at(Doc *doc, int i) { return getat(doc, i, preset_##X); }                    \
+    extern "C" T doc_##X##children(Doc *doc, const int *list, int len) { return loop(doc, list, len, preset_##X); } \
+    extern "C" int doc_set##X(Doc *doc, SetT value, const int *list, int len)                          \
+    {                                                                                                  \
+        return setprop(doc, value, list, len, setter::X);                                              \
+    }
+#define DOC_DEFINE_FLOAT(X)                                                                            \
+    DOC_DEFINE(X, double, double, doc_getinfo_ld, doc_getinfo_ld_at, doc_loopchildren_ld, doc_setpropdouble)
+#define DOC_DEFINE_INT(X) DOC_DEFINE(X, int, int, doc_getinfo, doc_getinfo_at, doc_loopchildren, doc_setpropint)
+#define DOC_DEFINE_STRING(X)                                                                           \
+    DOC_DEFINE(X, const char *, const char *, doc_getinfo_str, doc_getstr_at, doc_loopchildren_str, doc_setpropstr)
+
+DOC_FLOAT_PROPERTIES(DOC_DEFINE_FLOAT)
+DOC_INT_PROPERTIES(DOC_DEFINE_INT)
+DOC_STRING_PROPERTIES(DOC_DEFINE_STRING)
+
+extern "C" const char *doc_time(Doc *doc) { return doc_getinfo_str(doc, preset_time); }
+
+extern "C" const char *doc_timeat(Doc *doc, int i) { return doc_getstr_at(doc, i, preset_time); }
+
+extern "C" const char *doc_timechildren(Doc *doc, const int *list, int len)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? preset_timechildren(cur, list, list ? len : 0) : nullptr;
+}
+
+extern "C" int doc_runtime(Doc *doc)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? preset_runtime(cur) : -1;
+}
+
+extern "C" char *doc_runtimestr(Doc *doc, char *str)
+{
+    Preset *cur = doc_cur(doc);
+    return cur && str ? preset_runtimestr(cur, str) : nullptr;
+}
+
+extern "C" int doc_repeatchain(Doc *doc)
+{
+    Preset *cur = doc_cur(doc);
+    return cur ? preset_repeatchain(cur) : 0;
+}
+
+extern "C" int doc_setrepeatchain(Doc *doc, int repeatchain, const int *list, int len)
+{
+    Preset *copy = doc_newcopy(doc, list, len);
+    if (!copy || !preset_setrepeatchain(copy, repeatchain))
+        return 0;
+    doc->edited = 1;
+    return 1;
+}

@@ -1,0 +1,223 @@
+// Shared history copies of chains. Ownership of line lists: a chain with `freechildren` owns the
+// lists it shows; a shared copy owns none (they belong to the chain that read them, to the private
+// child that made them, or to the manager), so it never frees or copies them.
+#include "preset_share.h"
+
+#include "preset_chain.h"
+#include "preset_props.h"
+#include "xmalloc.h"
+
+#include <cstring>
+
+namespace {
+
+// The same type under which the chain module hands retired lists to the manager.
+constexpr const char *LINES_TYPE = "preset_Lines";
+
+void release_lines(void *lines) { vector_free(static_cast<vector *>(lines)); }
+
+int give_to_manager(Preset *ptr, vector *lines)
+{
+    // Registered on first use; a second registration is refused and the first one stands.
+    objman_register(ptr->objman, LINES_TYPE, release_lines);
+    if (!objman_add(ptr->objman, LINES_TYPE, lines))
+        return out_err(ptr->err, "Out of memory", 0);
+    return 1;
+}
+
+Preset *child_at(Preset *chain, int index)
+{
+    if (!chain->children || index < 0 || index >= vector_length(chain->children))
+        return nullptr;
+    return static_cast<Preset *>(vector_elementat(chain->children, index));
+}
+
+// A copy of a pointer vector sized to its length: history copies of big chains are made on every
+// edit, and most of them never grow.
+vector *copy_pointers(const vector *old)
+{
+    if (!old->contains_pointers || old->procs || !old->data)
+        return vector_copy(old);
+    vector *vec = static_cast<vector *>(xmalloc(sizeof(vector)));
+    int slots = old->length > 0 ? old->length : 1;
+    char *data = vec ? static_cast<char *>(xmalloc((size_t)slots * (size_t)old->elementSize)) : nullptr;
+    if (!data) {
+        xfree(vec);
+        return nullptr;
+    }
+    *vec = *old;
+    vec->data = data;
+    vec->allocated = slots;
+    if (old->length > 0)
+        memcpy(data, old->data, (size_t)old->length * (size_t)old->elementSize);
+    else
+        memset(data, 0, (size_t)old->elementSize);
+    return vec;
+}
+
+// A table that owns neither keys nor values can be copied slot for slot.
+maptable *copy_table(const maptable *old)
+{
+    bool owns = !old->mt_dont_malloc_keys || old->mt_freevalues || old->mt_procs || old->mt_contains_strings;
+    if (owns || !old->mt_table)
+        return nullptr;
+    maptable *table = static_cast<maptable *>(xmalloc(sizeof(maptable)));
+    size_t bytes = sizeof(mapelement) * (size_t)old->mt_allocated;
+    mapelement *slots = table ? static_cast<mapelement *>(xmalloc(bytes)) : nullptr;
+    if (!slots) {
+        xfree(table);
+        return nullptr;
+    }
+    *table = *old;
+    table->mt_table = slots;
+    memcpy(slots, old->mt_table, bytes);
+    return table;
+}
+
+// A private child that shares the old child's lines and Values but has a key table of its own. Setters
+// never change a Value in place: they drop the key from the table and enter a new Value, so what
+// the old child shows stays as it was. Null when the old child's table cannot be copied this way.
+Preset *clone_child(Preset *old)
+{
+    maptable *table = old->prefixes ? copy_table(old->prefixes) : nullptr;
+    if (!table)
+        return nullptr;
+    Preset *ptr = static_cast<Preset *>(xmalloc(sizeof(Preset)));
+    if (!ptr || !objman_add(old->objman, PRESET_TYPE, ptr)) {
+        xfree(ptr);
+        maptable_free(table);
+        out_err(old->err, "Out of memory", 0);
+        return nullptr;
+    }
+    *ptr = *old;
+    ptr->prefixes = table;
+    // The lines stay their owner's.
+    ptr->freelist = 0;
+    ptr->freeobjman = 0;
+    return ptr;
+}
+
+// The old way for a child whose table cannot be copied: a complete copy with lines of its own.
+int replace_by_copy(Preset *chain, int index, Preset *old)
+{
+    Preset *mine = preset_copy(old);
+    if (!mine)
+        return 0;
+    if (chain->freechildren) {
+        // The chain frees the lists it shows: the old list, still shown by the old child elsewhere,
+        // goes to the manager, and the new one becomes the chain's instead of the child's.
+        if (!give_to_manager(chain, static_cast<vector *>(vector_elementat(chain->childrenlist, index))))
+            return 0;
+        mine->freelist = 0;
+    }
+    vector_set_elementat(chain->children, mine, index);
+    vector_set_elementat(chain->childrenlist, mine->copy, index);
+    return 1;
+}
+
+} // namespace
+
+Preset *preset_sharedcopy(Preset *old)
+{
+    if (!old->children)
+        return preset_copy(old);
+    Preset *ptr = preset_new_objman_base(nullptr, old->filename, old->vars, 0, old->objman, old->basedir);
+    if (!ptr)
+        return nullptr;
+    ptr->children = copy_pointers(old->children);
+    ptr->childrenlist = ptr->children ? copy_pointers(old->childrenlist) : nullptr;
+    if (!ptr->childrenlist) {
+        // Left to the manager as an empty single preset, which nothing refers to.
+        vector_free(ptr->children);
+        ptr->children = nullptr;
+        out_err(old->err, "Out of memory", 0);
+        return nullptr;
+    }
+    ptr->freechildren = 0;
+    ptr->repeatchain = old->repeatchain;
+    // The lists are the old chain's, so they are an exact image exactly when they were there.
+    ptr->edited = old->edited;
+    return ptr;
+}
+
+int preset_unshare_child(Preset *chain, int index)
+{
+    Preset *old = child_at(chain, index);
+    if (!old)
+        return 1;
+    Preset *mine = old->children ? nullptr : clone_child(old);
+    if (!mine)
+        return replace_by_copy(chain, index, old);
+    // The line list in `childrenlist` stays: it is the clone's lines as well.
+    vector_set_elementat(chain->children, mine, index);
+    return 1;
+}
+
+int preset_unshare_list(Preset *chain, const int *list, int len)
+{
+    for (int i = 0; list && i < len; i++)
+        if (!preset_unshare_child(chain, list[i]))
+            return 0;
+    return 1;
+}
+
+Preset *preset_namedchild(Preset *chain, int index)
+{
+    Preset *child = child_at(chain, index);
+    if (!child || child->name)
+        return child;
+    // Cached from the child's own record, the name is the same in every state sharing the child.
+    if (preset_get(child, "PresetName", 0) && (child->name = preset_forlabel_follow(child, "PresetName", 0)))
+        return child;
+    // Otherwise reading the name writes one into the child, which must be this chain's own first.
+    if (!preset_unshare_child(chain, index))
+        return nullptr;
+    return child_at(chain, index);
+}
+
+int preset_share_prepare_save(Preset *chain)
+{
+    if (!chain->children || chain->repeatchain < 0 || vector_length(chain->children) == 0)
+        return 1;
+    if (preset_repeatchain_real(chain) == chain->repeatchain)
+        return 1;
+    return preset_unshare_child(chain, 0);
+}
+
+int preset_shared_import_list(Preset *ptr, vector *list, int havechildren, int pos)
+{
+    if (!ptr->children || ptr->freechildren)
+        return preset_import_list(ptr, list, havechildren, pos, nullptr, 0);
+    int before = vector_length(ptr->children);
+    // Appended as the chain's own lists for the moment, then handed to the manager one by one.
+    ptr->freechildren = 1;
+    int added = preset_import_list(ptr, list, havechildren, -1, nullptr, 0);
+    ptr->freechildren = 0;
+    int count = vector_length(ptr->children);
+    for (int i = before; i < count; i++) {
+        vector *lines = static_cast<vector *>(vector_elementat(ptr->childrenlist, i));
+        if (!give_to_manager(ptr, lines)) {
+            // Children whose lists nobody owns cannot stay: drop them and free their lists.
+            for (int k = count - 1; k >= i; k--) {
+                vector_free(static_cast<vector *>(vector_elementat(ptr->childrenlist, k)));
+                vector_remove_elementat(ptr->children, k);
+                vector_remove_elementat(ptr->childrenlist, k);
+            }
+            return 0;
+        }
+    }
+    if (!added)
+        return 0;
+    if (pos >= 0 && pos < before && !preset_swap(ptr, pos, before))
+        return 0;
+    return added;
+}
+
+int preset_shared_import(Preset *ptr, const char *filename, int pos)
+{
+    int havechildren = 0;
+    vector *list = openfile(filename, &havechildren, ptr->objman);
+    if (!list)
+        return 0;
+    return preset_shared_import_list(ptr, list, havechildren, pos);
+}

@@ -1,0 +1,217 @@
+// Structural edits, import, the clipboard text in both directions and the name enumerator.
+#include "doc_helpers.h"
+#include "doc_internal.h"
+
+namespace {
+
+struct Edit : DocFixture {};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Edit, DeleteAndMoveAreOneStepEach)
+{
+    open("chain.txt", numbered_chain(5));
+    const int del[] = {1, 3};
+    ASSERT_EQ(doc_deletechildren(doc, del, 2), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c0", "c2", "c4"}));
+    EXPECT_EQ(doc->edited, 1);
+    const int up[] = {2};
+    ASSERT_EQ(doc_move_up(doc, up, 1), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c0", "c4", "c2"}));
+    const int down[] = {0};
+    ASSERT_EQ(doc_move_down(doc, down, 1), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c4", "c0", "c2"}));
+    ASSERT_EQ(doc_undo(doc, nullptr, 0), 1);
+    ASSERT_EQ(doc_undo(doc, nullptr, 0), 1);
+    ASSERT_EQ(doc_undo(doc, nullptr, 0), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c0", "c1", "c2", "c3", "c4"}));
+}
+
+TEST_F(Edit, FailedOrEmptyEditsStillLeaveAnUndoStep)
+{
+    open("chain.txt", numbered_chain(3));
+    const int bad[] = {7};
+    EXPECT_EQ(doc_deletechildren(doc, bad, 1), 0);
+    EXPECT_EQ(doc->edited, 0);
+    EXPECT_EQ(vector_length(doc->presets), 2);
+    EXPECT_EQ(doc_childrencount(doc), 3);
+    EXPECT_EQ(doc_deletechildren(nullptr, bad, 1), 0);
+    // On a single preset there is nothing to move.
+    open("single.txt", single_of({"PresetName=s"}));
+    const int first[] = {0};
+    EXPECT_EQ(doc_move_down(doc, first, 1), 0);
+    EXPECT_EQ(vector_length(doc->presets), 4);
+}
+
+TEST_F(Edit, CopiedChildrenPasteIntoAnotherDocumentInSelectionOrder)
+{
+    open("source.txt", numbered_chain(3, "s"));
+    const int sel[] = {2, 0};
+    std::string text = copy_of(doc, {2, 0});
+    EXPECT_EQ(text, block_of({"PresetName=s2", "Out1_Amplitude=3"}) + block_of({"PresetName=s0", "Out1_Amplitude=1"}));
+    (void)sel;
+
+    Doc *other = doc_new(nullptr);
+    ASSERT_EQ(doc_openfile(other, put("target.txt", numbered_chain(2, "t")).c_str(), err, sizeof err, nullptr, 0), 1);
+    EXPECT_EQ(doc_paste(other, text.c_str(), 1, err, sizeof err, nullptr, 0), 2) << err;
+    EXPECT_EQ(names_of(other), (Names{"t0", "s2", "s0", "t1"}));
+    EXPECT_EQ(doc_amplitudeat(other, 1), 3);
+    EXPECT_EQ(other->edited, 1);
+    // And back again: the pasted children copy to the very same text.
+    EXPECT_EQ(copy_of(other, {1, 2}), text);
+    ASSERT_EQ(doc_undo(other, nullptr, 0), 1);
+    EXPECT_EQ(names_of(other), (Names{"t0", "t1"}));
+    doc_free(other);
+}
+
+TEST_F(Edit, PastingIntoAnEmptyDocumentMakesAnUntitledChain)
+{
+    struct Case {
+        std::string text;
+        Names names;
+    };
+    const Case cases[] = {
+        {block_of({"PresetName=one", "Duty_Cycle=20"}), {"one"}},
+        {numbered_chain(3), {"c0", "c1", "c2"}},
+        // Without block markers the text is one preset, named after the paste when it has no name.
+        {single_of({"Duty_Cycle=20"}), {"Paste data"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        doc_free(doc);
+        doc = doc_new(nullptr);
+        EXPECT_EQ(doc_paste(doc, c.text.c_str(), -1, err, sizeof err, nullptr, 0), (int)c.names.size()) << err;
+        EXPECT_EQ(names_of(doc), c.names);
+        EXPECT_STREQ(doc_filename(doc), "");
+        EXPECT_EQ(doc_canundo(doc), 0);
+        EXPECT_EQ(doc->edited, 1);
+        EXPECT_EQ(doc_dutyat(doc, 0), c.names.size() == 3 ? 50 : 20);
+    }
+}
+
+TEST_F(Edit, UnreadablePasteTextFailsWithoutAState)
+{
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"\"[Preset]\"\r\n\"Duty_Cycle=20\"\r\n\"[/Preset]\"", "line too long (length > 2097152) on line "},
+        {"\"[Preset]\"\r\n\"Duty_Cycle\"\r\n\"[/Preset]\"\r\n", "Invalid (missing =) preset file Paste data on line "},
+    };
+    open("chain.txt", numbered_chain(2));
+    for (const Case &c : cases) {
+        EXPECT_EQ(doc_paste(doc, c.text.c_str(), 0, err, sizeof err, nullptr, 0), 0);
+        // The line count is the reader's own.
+        EXPECT_EQ(std::string(err).rfind(c.error, 0), 0u) << err;
+        EXPECT_EQ(vector_length(doc->presets), 1);
+        EXPECT_EQ(doc->edited, 0);
+    }
+}
+
+TEST_F(Edit, PastingIntoASinglePresetMakesItAChain)
+{
+    open("single.txt", single_of({"PresetName=solo"}));
+    EXPECT_EQ(doc_paste(doc, block_of({"PresetName=p"}).c_str(), 0, err, sizeof err, nullptr, 0), 1) << err;
+    EXPECT_EQ(names_of(doc), (Names{"p", "solo"}));
+    ASSERT_EQ(doc_undo(doc, nullptr, 0), 1);
+    EXPECT_EQ(names_of(doc), (Names{"solo"}));
+}
+
+TEST_F(Edit, ImportPlacesFilesByPositionAndBefore)
+{
+    struct Case {
+        int pos;
+        int before;
+        Names names;
+    };
+    const Case cases[] = {
+        {1, 1, {"c0", "a0", "a1", "b0", "c1", "c2"}},
+        {1, 0, {"c0", "b0", "a0", "a1", "c1", "c2"}},
+        {-1, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {-1, 0, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {99, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {0, 1, {"a0", "a1", "b0", "c0", "c1", "c2"}},
+    };
+    std::string a = put("a.txt", numbered_chain(2, "a"));
+    std::string b = put("b.txt", block_of({"PresetName=b0"}));
+    const char *files[] = {a.c_str(), b.c_str()};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pos " << c.pos << " before " << c.before);
+        doc_free(doc);
+        doc = doc_new(nullptr);
+        open("chain.txt", numbered_chain(3));
+        int added = -1;
+        EXPECT_EQ(doc_importfiles(doc, files, 2, c.pos, err, sizeof err, nullptr, 0, c.before, &added), 1) << err;
+        EXPECT_EQ(added, 3);
+        EXPECT_EQ(names_of(doc), c.names);
+        EXPECT_EQ(vector_length(doc->presets), 2);
+    }
+}
+
+TEST_F(Edit, ImportIntoAnEmptyDocumentOpensAnUntitledChain)
+{
+    std::string a = put("a.txt", single_of({"PresetName=a"}));
+    std::string b = put("b.txt", numbered_chain(2, "b"));
+    const char *files[] = {a.c_str(), b.c_str()};
+    int added = -1;
+    ASSERT_EQ(doc_importfiles(doc, files, 2, -1, err, sizeof err, nullptr, 0, 1, &added), 1) << err;
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(names_of(doc), (Names{"a", "b0", "b1"}));
+    EXPECT_STREQ(doc_filename(doc), "");
+    EXPECT_EQ(doc->edited, 1);
+    // Saving an untitled chain has nowhere to go.
+    EXPECT_EQ(doc_save(doc, err, sizeof err, nullptr, 0), 0);
+    EXPECT_NE(std::string(err), "");
+}
+
+TEST_F(Edit, AFailedImportReportsTheFileAndKeepsWhatCameBefore)
+{
+    open("chain.txt", numbered_chain(2));
+    std::string good = put("good.txt", single_of({"PresetName=g"}));
+    std::string missing = path("missing.txt");
+    const char *files[] = {good.c_str(), missing.c_str(), good.c_str()};
+    int added = -1;
+    EXPECT_EQ(doc_importfiles(doc, files, 3, 0, err, sizeof err, nullptr, 0, 1, &added), 0);
+    EXPECT_EQ(std::string(err), "Unable to open preset file " + missing + ": No such file or directory");
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(names_of(doc), (Names{"g", "c0", "c1"}));
+    EXPECT_EQ(doc_import(doc, missing.c_str(), 0, err, sizeof err, nullptr, 0, 0), 0);
+    EXPECT_EQ(std::string(err), "Unable to open preset file " + missing + ": No such file or directory");
+    EXPECT_EQ(vector_length(doc->presets), 3);
+    // An import into an empty document that fails adds nothing.
+    Doc *empty = doc_new(nullptr);
+    EXPECT_EQ(doc_import(empty, missing.c_str(), 0, err, sizeof err, nullptr, 0, 0), 0);
+    EXPECT_EQ(doc_canundo(empty), 0);
+    EXPECT_EQ(doc_childrencount(empty), 0);
+    doc_free(empty);
+}
+
+TEST_F(Edit, CopyDataSkipsIndicesOutsideTheChain)
+{
+    open("chain.txt", numbered_chain(2));
+    EXPECT_EQ(copy_of(doc, {1, 5}), block_of({"PresetName=c1", "Out1_Amplitude=2"}));
+    EXPECT_EQ(copy_of(doc, {-1, 5}), "");
+    EXPECT_EQ(copy_of(doc, {}), "");
+    // Copying is no edit and leaves the error buffer to errors.
+    EXPECT_EQ(vector_length(doc->presets), 1);
+    EXPECT_STREQ(doc_lasterror(doc), "");
+    Doc *empty = doc_new(nullptr);
+    EXPECT_EQ(copy_of(empty, {0}), "<failed>");
+    doc_free(empty);
+}
+
+TEST_F(Edit, EnumeratorNamesASinglePresetOnce)
+{
+    open("single.txt", single_of({"Duty_Cycle=20"}));
+    DocEnum *e = doc_enum_names(doc);
+    EXPECT_STREQ(enum_next(e), "single");
+    EXPECT_EQ(enum_next(e), nullptr);
+    EXPECT_EQ(enum_next(e), nullptr);
+    enum_free(e);
+    Doc *empty = doc_new(nullptr);
+    EXPECT_EQ(names_of(empty), Names{});
+    doc_free(empty);
+}
+
+} // namespace
