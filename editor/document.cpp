@@ -1,0 +1,587 @@
+#include "document.h"
+
+#include "app.h"
+#include "form1.h"
+#include "toolkit.h"
+
+#include <QItemSelection>
+#include <QListWidget>
+
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr int errlen = 1024;
+
+// Bridges in the middle of a copy; an entry's index is the context of the copy callback.
+std::mutex copyLock;
+std::vector<Document *> docs;
+
+const int *data(const Selection &list)
+{
+    return list.empty() ? nullptr : list.data();
+}
+
+int count(const Selection &list)
+{
+    return static_cast<int>(list.size());
+}
+
+} // namespace
+
+Selection convertSelection(const QListWidget *listbox)
+{
+    Selection list;
+    for (int i = 0; i < listbox->count(); i++)
+        if (listbox->item(i)->isSelected())
+            list.push_back(i);
+    return list;
+}
+
+bool convertFiles(const QStringList &files, std::vector<QByteArray> &out)
+{
+    out.clear();
+    for (const QString &file : files) {
+        QByteArray converted;
+        if (!app::toolkit().to8bit(file, converted)) {
+            out.clear();
+            return false;
+        }
+        out.push_back(converted);
+    }
+    return true;
+}
+
+void selectIndices(QListWidget *listbox, const int *indices, int count)
+{
+    QItemSelection selection;
+    const QAbstractItemModel *model = listbox->model();
+    for (int i = 0; i < count; i++) {
+        if (indices[i] < 0 || indices[i] >= listbox->count())
+            continue;
+        const QModelIndex index = model->index(indices[i], 0);
+        selection.select(index, index);
+    }
+    listbox->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void restoreSelection(QListWidget *listbox, Selection &val, int offset, int total)
+{
+    const int len = count(val);
+    if (offset != 0 && len > 0) {
+        int limit = total - 1;
+        for (int i = 0; i < len; i++, limit--) {
+            if (offset < 0) {
+                // An unbroken block at the top of the list stays where it is.
+                if (val[i] > i)
+                    val[i] += offset;
+            } else {
+                const int j = len - 1 - i;
+                val[j] = val[j] >= limit ? limit : val[j] + offset;
+            }
+        }
+    }
+    selectIndices(listbox, data(val), len);
+}
+
+Document::Document(Form1 *form1, const QString &basedirectory) : form(form1), base(basedirectory)
+{
+    QByteArray dir;
+    app::toolkit().to8bit(base, dir);
+    doc = doc_new(dir.constData());
+}
+
+Document::~Document()
+{
+    freeDoc();
+}
+
+void Document::freeDoc()
+{
+    if (doc)
+        doc_free(doc);
+    doc = nullptr;
+}
+
+bool Document::haveDoc()
+{
+    if (doc)
+        return true;
+    // Either the window has closed or the document could not be created.
+    form->setMsg(QStringLiteral("Out of memory"));
+    return false;
+}
+
+QByteArray Document::copystring(const QString &text, bool *ok)
+{
+    QByteArray out;
+    const bool converted = app::toolkit().to8bit(text, out);
+    if (ok)
+        *ok = converted;
+    return out;
+}
+
+QString Document::fromLibrary(const char *text)
+{
+    return text ? app::toolkit().from8bit(text) : QString();
+}
+
+int Document::openFile(const QString &filename, char *err, int errsize, const Selection &list)
+{
+    if (!haveDoc())
+        return 0;
+    bool ok = false;
+    const QByteArray name = copystring(filename, &ok);
+    if (!ok) {
+        form->setMsg(QStringLiteral("Unable to open preset file ") + filename);
+        return 0;
+    }
+    if (!doc_openfile(doc, name.constData(), err, errsize, data(list), count(list))) {
+        form->setMsg(fromLibrary(err));
+        return 0;
+    }
+    reloadall(filename, true);
+    return 1;
+}
+
+int Document::save(const Selection &list)
+{
+    if (!haveDoc())
+        return 0;
+    char err[errlen] = "";
+    if (!doc_save(doc, err, errlen, data(list), count(list))) {
+        form->setMsg(fromLibrary(err));
+        return 0;
+    }
+    form->setMsg(QStringLiteral("Saved ") + filename());
+    form->setEdited(false);
+    return 1;
+}
+
+int Document::saveAs(const QString &filename, const Selection &list)
+{
+    if (!haveDoc())
+        return 0;
+    bool ok = false;
+    const QByteArray name = copystring(filename, &ok);
+    if (!ok) {
+        form->setMsg(QStringLiteral("Unable to open ") + filename);
+        return 0;
+    }
+    char err[errlen] = "";
+    if (!doc_saveas(doc, name.constData(), err, errlen, data(list), count(list))) {
+        form->setMsg(fromLibrary(err));
+        return 0;
+    }
+    form->setMsg(QStringLiteral("Saved ") + filename);
+    form->setDocName(filename, false);
+    return 1;
+}
+
+QString Document::filename()
+{
+    return doc ? fromLibrary(doc_filename(doc)) : QString();
+}
+
+QString Document::runtime()
+{
+    if (!doc)
+        return QString();
+    char str[errlen] = "";
+    return fromLibrary(doc_runtimestr(doc, str));
+}
+
+void Document::reloadall(const QString &docName, bool setname)
+{
+    if (!haveDoc())
+        return;
+    int edited = 0;
+    int selcount = 0;
+    doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
+    form->setPresetCount(doc_childrencount(doc));
+    form->reload();
+    if (setname)
+        form->setDocName(docName, edited != 0);
+    else
+        form->setEdited(edited != 0);
+    form->setRuntime(runtime());
+    form->setRepeatChain(doc_repeatchain(doc));
+}
+
+namespace {
+
+// Every setting of one selection, read before any is shown.
+struct Values {
+#define VALUES_DOUBLE(key, setter, display, kind) double key = NAN;
+#define VALUES_INT(key, setter, display, kind) int key = INT_MIN;
+#define VALUES_STRING(key, setter, display, reload) QString key;
+    BRIDGE_DOUBLE_PROPS(VALUES_DOUBLE)
+    BRIDGE_INT_PROPS(VALUES_INT)
+    BRIDGE_STRING_PROPS(VALUES_STRING)
+#undef VALUES_DOUBLE
+#undef VALUES_INT
+#undef VALUES_STRING
+    QString time;
+    int repeatchain = INT_MIN;
+};
+
+} // namespace
+
+void Document::selectionChanged(const Selection &list)
+{
+    if (suspendupdates)
+        return;
+    suspendupdates = 1;
+    form->suspendupdates++;
+    form->setMsg(QString());
+    if (!doc) {
+        // A closed window keeps what it showed.
+    } else if (!list.empty()) {
+        Values v;
+        const int *arr = data(list);
+        const int n = count(list);
+        // A single preset lists its own name as the only item: read the preset itself.
+        const bool chain = doc_childrencount(doc) != 0;
+#define READ_VALUE(key, setter, display, kind)                                                     \
+    v.key = chain ? doc_##key##children(doc, arr, n) : doc_##key(doc);
+#define READ_STRING(key, setter, display, reload)                                                  \
+    v.key = fromLibrary(chain ? doc_##key##children(doc, arr, n) : doc_##key(doc));
+        BRIDGE_DOUBLE_PROPS(READ_VALUE)
+        BRIDGE_INT_PROPS(READ_VALUE)
+        BRIDGE_STRING_PROPS(READ_STRING)
+        v.time = fromLibrary(chain ? doc_timechildren(doc, arr, n) : doc_time(doc));
+        v.repeatchain = doc_repeatchain(doc);
+#undef READ_VALUE
+#undef READ_STRING
+#define SHOW_VALUE(key, setter, display, kind) form->display(v.key);
+        BRIDGE_DOUBLE_PROPS(SHOW_VALUE)
+        BRIDGE_INT_PROPS(SHOW_VALUE)
+        BRIDGE_STRING_PROPS(SHOW_VALUE)
+#undef SHOW_VALUE
+        form->setTime(v.time);
+        form->setRepeatChain(v.repeatchain);
+        setSelectionLabel(list);
+    } else {
+        form->setRunFor(NAN);
+        form->setRepeatChain(doc_repeatchain(doc));
+        form->setRepeatSequence(INT_MIN);
+        form->setName(QString());
+        form->setNotes(QString());
+        setSelectionLabel(list);
+    }
+    form->suspendupdates--;
+    suspendupdates = 0;
+}
+
+void Document::setSelectionLabel(const Selection &list)
+{
+    if (list.empty()) {
+        form->setSelectionLabel(QStringLiteral("No child presets selected"));
+        form->setFieldEnabled(false);
+        return;
+    }
+    QStringList names;
+    for (int index : list)
+        names.append(form->item_at(index));
+    form->setSelectionLabel(QStringLiteral("Edits above will affect the following ") +
+                            QString::number(list.size()) + QStringLiteral(" child presets: ") +
+                            names.join(QStringLiteral(", ")));
+    form->setFieldEnabled(true);
+}
+
+int Document::insertionPosition(const Selection &list, bool before) const
+{
+    if (list.empty())
+        return -1;
+    return before ? list.front() : list.back() + 1;
+}
+
+void Document::afterInsert(QListWidget *listbox, Selection &list, int added, bool before)
+{
+    reloadall();
+    restoreSelection(listbox, list, before ? added : 0, doc_childrencount(doc));
+}
+
+int Document::importPresets(const QStringList &fileNames, QListWidget *listbox, bool before)
+{
+    if (!haveDoc())
+        return 0;
+    Selection list = convertSelection(listbox);
+    const int pos = insertionPosition(list, before);
+    std::vector<QByteArray> files;
+    if (!convertFiles(fileNames, files))
+        return 0;
+    std::vector<const char *> names;
+    for (const QByteArray &file : files)
+        names.push_back(file.constData());
+    char err[errlen] = "";
+    int added = 0;
+    const int r = doc_importfiles(doc, names.data(), static_cast<int>(names.size()), pos, err,
+                                  errlen, data(list), count(list), before ? 1 : 0, &added);
+    if (added != 0)
+        afterInsert(listbox, list, added, before);
+    // After the refresh, so that the reason of a partial import stays visible.
+    if (r == 0)
+        form->setMsg(fromLibrary(err));
+    return r;
+}
+
+int Document::paste(QListWidget *listbox, bool before)
+{
+    if (!haveDoc())
+        return 0;
+    Toolkit &tk = app::toolkit();
+    if (!tk.clipboardHasText()) {
+        form->setMsg(QStringLiteral("Nothing in ClipBoard"));
+        return 0;
+    }
+    const QByteArray text = copystring(tk.clipboardText());
+    Selection list = convertSelection(listbox);
+    const int pos = insertionPosition(list, before);
+    char err[errlen] = "";
+    const int r = doc_paste(doc, text.constData(), pos, err, errlen, data(list), count(list));
+    if (r == 0) {
+        form->setMsg(fromLibrary(err));
+        return 0;
+    }
+    afterInsert(listbox, list, r, before);
+    return 1;
+}
+
+void Document::saveCopyData(void *context, const char *copy_data)
+{
+    // Called by the library during doc_getcopydata, with copyLock held by copySelection.
+    const auto index = reinterpret_cast<std::size_t>(context);
+    if (index < docs.size())
+        app::toolkit().setClipboardText(docs[index]->fromLibrary(copy_data));
+}
+
+bool Document::copySelection(const Selection &list)
+{
+    if (!haveDoc())
+        return false;
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("Nothing selected"));
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(copyLock);
+    const std::size_t index = docs.size();
+    docs.push_back(this);
+    const int r = doc_getcopydata(doc, data(list), count(list), saveCopyData,
+                                  reinterpret_cast<void *>(index));
+    docs.pop_back();
+    return r != 0;
+}
+
+bool Document::cutSelection(QListWidget *listbox)
+{
+    if (!copySelection(convertSelection(listbox)))
+        return false;
+    return deleteSelection(listbox);
+}
+
+bool Document::deleteSelection(QListWidget *listbox)
+{
+    if (!haveDoc())
+        return false;
+    const Selection list = convertSelection(listbox);
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("Nothing selected"));
+        return false;
+    }
+    doc_deletechildren(doc, data(list), count(list));
+    reloadall();
+    listbox->clearSelection();
+    return true;
+}
+
+void Document::moveUpSelection(QListWidget *listbox)
+{
+    if (!haveDoc())
+        return;
+    Selection list = convertSelection(listbox);
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("Nothing selected"));
+        return;
+    }
+    if (doc_move_up(doc, data(list), count(list))) {
+        reloadall();
+        restoreSelection(listbox, list, -1, doc_childrencount(doc));
+    }
+}
+
+void Document::moveDownSelection(QListWidget *listbox)
+{
+    if (!haveDoc())
+        return;
+    Selection list = convertSelection(listbox);
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("Nothing selected"));
+        return;
+    }
+    if (doc_move_down(doc, data(list), count(list))) {
+        reloadall();
+        restoreSelection(listbox, list, 1, doc_childrencount(doc));
+    }
+}
+
+int Document::undo(const Selection &list)
+{
+    if (!haveDoc())
+        return 0;
+    if (!doc_canundo(doc)) {
+        form->setMsg(QStringLiteral("Nothing to undo"));
+        return 0;
+    }
+    if (!doc_undo(doc, data(list), count(list))) {
+        form->setMsg(QStringLiteral("Undo failed"));
+        return 0;
+    }
+    int edited = 0;
+    int selcount = 0;
+    const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
+    form->restoreState(edited, sel, sel ? selcount : 0);
+    form->setDocName(filename());
+    form->setPresetCount(doc_childrencount(doc));
+    return 1;
+}
+
+int Document::redo()
+{
+    if (!haveDoc())
+        return 0;
+    if (!doc_canredo(doc)) {
+        form->setMsg(QStringLiteral("Nothing to redo"));
+        return 0;
+    }
+    if (!doc_redo(doc)) {
+        form->setMsg(QStringLiteral("Redo failed"));
+        return 0;
+    }
+    int edited = 0;
+    int selcount = 0;
+    const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
+    form->restoreState(edited, sel, sel ? selcount : 0);
+    form->setDocName(filename());
+    form->setPresetCount(doc_childrencount(doc));
+    return 1;
+}
+
+int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
+{
+    if (!haveDoc())
+        return 0;
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("No items selected"));
+        return 0;
+    }
+    return proc(doc, val, data(list), count(list));
+}
+
+int Document::setInt(int val, const Selection &list, IntSetter proc)
+{
+    if (!haveDoc())
+        return 0;
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("No items selected"));
+        return 0;
+    }
+    return proc(doc, val, data(list), count(list));
+}
+
+int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrSetter proc)
+{
+    if (!haveDoc())
+        return 0;
+    Selection list = convertSelection(listbox);
+    const QByteArray text = copystring(str);
+    form->setMsg(QString());
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("No items selected"));
+        return 0;
+    }
+    proc(doc, text.constData(), data(list), count(list));
+    if (reload) {
+        reloadall();
+        restoreSelection(listbox, list, 0, doc_childrencount(doc));
+    }
+    return 0;
+}
+
+#define DEFINE_DOUBLE_GEN(key, setter)                                                             \
+    int Document::setter(double value, const Selection &list)                                      \
+    {                                                                                              \
+        return setDouble(value, list, doc_set##key);                                               \
+    }
+#define DEFINE_INT_GEN(key, setter)                                                                \
+    int Document::setter(int value, const Selection &list)                                         \
+    {                                                                                              \
+        return setInt(value, list, doc_set##key);                                                  \
+    }
+#define DEFINE_DOUBLE_OWN(key, setter)
+#define DEFINE_INT_OWN(key, setter)
+#define DEFINE_DOUBLE(key, setter, display, kind) DEFINE_DOUBLE_##kind(key, setter)
+#define DEFINE_INT(key, setter, display, kind) DEFINE_INT_##kind(key, setter)
+#define DEFINE_STRING(key, setter, display, reload)                                                \
+    int Document::setter(const QString &value, QListWidget *listbox)                               \
+    {                                                                                              \
+        return setStr(value, listbox, reload, doc_set##key);                                       \
+    }
+BRIDGE_DOUBLE_PROPS(DEFINE_DOUBLE)
+BRIDGE_INT_PROPS(DEFINE_INT)
+BRIDGE_STRING_PROPS(DEFINE_STRING)
+
+int Document::setRunFor(double value, const Selection &list)
+{
+    const int r = setDouble(value, list, doc_setrunfor);
+    if (r)
+        form->setRuntime(runtime());
+    return r;
+}
+
+int Document::setRepeatChain(int value, const Selection &list)
+{
+    const int r = setInt(value, list, doc_setrepeatchain);
+    if (r)
+        form->setRuntime(runtime());
+    return r;
+}
+
+int Document::setSequence(int value, const Selection &list)
+{
+    if (!haveDoc())
+        return 0;
+    if (list.empty()) {
+        form->setMsg(QStringLiteral("No items selected"));
+        return 0;
+    }
+    const int r = doc_setrepeatsequence(doc, value, data(list), count(list));
+    form->setRuntime(runtime());
+    return r;
+}
+
+Enumerator::Enumerator(Document &document)
+{
+    if (document.handle())
+        docEnum = doc_enum_names(document.handle());
+}
+
+Enumerator::~Enumerator()
+{
+    if (docEnum)
+        enum_free(docEnum);
+}
+
+QString Enumerator::next()
+{
+    if (!docEnum)
+        return QString();
+    const char *name = enum_next(docEnum);
+    if (!name)
+        return QString();
+    if (!*name)
+        return QStringLiteral("Untitled");
+    return app::toolkit().from8bit(name);
+}

@@ -1,0 +1,111 @@
+// The bridge between one main window and its library document: the only place where the
+// editor calls the library.
+#ifndef CATENIX_DOCUMENT_H
+#define CATENIX_DOCUMENT_H
+
+#include "bridge_props.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class Form1;
+class QListWidget;
+
+// The list's selection as ascending child indices, for the length of one library call.
+using Selection = std::vector<int>;
+
+Selection convertSelection(const QListWidget *listbox);
+// File names as 8-bit strings; false (and nothing converted) when one cannot be converted.
+bool convertFiles(const QStringList &files, std::vector<QByteArray> &out);
+// Re-selects children after the library moved or inserted some; `val` is adjusted in place.
+void restoreSelection(QListWidget *listbox, Selection &val, int offset, int total);
+// Selects exactly `indices` in one change of the list's selection.
+void selectIndices(QListWidget *listbox, const int *indices, int count);
+
+using DoubleSetter = int (*)(Doc *, double, const int *, int);
+using IntSetter = int (*)(Doc *, int, const int *, int);
+using StrSetter = int (*)(Doc *, const char *, const int *, int);
+
+class Document {
+public:
+    Document(Form1 *form1, const QString &base);
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    int openFile(const QString &filename, char *err, int errlen, const Selection &list);
+    int save(const Selection &list);
+    int saveAs(const QString &filename, const Selection &list);
+    QString filename();
+    QString runtime();
+    int undo(const Selection &list);
+    int redo();
+
+    void reloadall(const QString &docName, bool setname);
+    void reloadall(const QString &docName) { reloadall(docName, true); }
+    void reloadall() { reloadall(QString(), false); }
+
+    void selectionChanged(const Selection &list);
+    void setSelectionLabel(const Selection &list);
+
+    int importPresets(const QStringList &fileNames, QListWidget *listbox, bool before);
+    int paste(QListWidget *listbox, bool before);
+    bool copySelection(const Selection &list);
+    bool cutSelection(QListWidget *listbox);
+    bool deleteSelection(QListWidget *listbox);
+    void moveUpSelection(QListWidget *listbox);
+    void moveDownSelection(QListWidget *listbox);
+
+    int setDouble(double val, const Selection &list, DoubleSetter proc);
+    int setInt(int val, const Selection &list, IntSetter proc);
+    int setStr(const QString &str, QListWidget *listbox, bool reload, StrSetter proc);
+
+#define BRIDGE_DECLARE_DOUBLE(key, setter, display, kind) int setter(double value, const Selection &list);
+#define BRIDGE_DECLARE_INT(key, setter, display, kind) int setter(int value, const Selection &list);
+#define BRIDGE_DECLARE_STRING(key, setter, display, reload) int setter(const QString &value, QListWidget *listbox);
+    BRIDGE_DOUBLE_PROPS(BRIDGE_DECLARE_DOUBLE)
+    BRIDGE_INT_PROPS(BRIDGE_DECLARE_INT)
+    BRIDGE_STRING_PROPS(BRIDGE_DECLARE_STRING)
+#undef BRIDGE_DECLARE_DOUBLE
+#undef BRIDGE_DECLARE_INT
+#undef BRIDGE_DECLARE_STRING
+    int setRepeatChain(int value, const Selection &list);
+
+    // Frees the library document once; every later call finds no document and does nothing.
+    void freeDoc();
+    Doc *handle() const { return doc; }
+    const QString &basedir() const { return base; }
+
+    // The copy callback's way back to its bridge: entries live only during one copy.
+    static void saveCopyData(void *context, const char *copy_data);
+
+private:
+    bool haveDoc();
+    QByteArray copystring(const QString &text, bool *ok = nullptr);
+    QString fromLibrary(const char *text);
+    int insertionPosition(const Selection &list, bool before) const;
+    void afterInsert(QListWidget *listbox, Selection &list, int added, bool before);
+
+    Doc *doc = nullptr;
+    Form1 *form = nullptr;
+    int suspendupdates = 0;
+    QString base;
+};
+
+// Walks the names that the window's list shows.
+class Enumerator {
+public:
+    explicit Enumerator(Document &document);
+    ~Enumerator();
+    Enumerator(const Enumerator &) = delete;
+    Enumerator &operator=(const Enumerator &) = delete;
+    QString next(); // "" at the end; an unnamed child reads "Untitled"
+
+private:
+    DocEnum *docEnum = nullptr;
+};
+
+#endif

@@ -1,0 +1,501 @@
+#include "form1.h"
+
+#include "about.h"
+#include "app.h"
+#include "icon.h"
+#include "presetlist.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+constexpr int errlen = 1024;
+
+const FileDialogRequest openPresetDialog{QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"),
+                                         QStringLiteral("txt")};
+const FileDialogRequest saveAsDialog{QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"),
+                                     QStringLiteral("txt")};
+const FileDialogRequest importPresetDialog{QStringLiteral("Orvane Preset (*.txt)|*.txt"),
+                                           QStringLiteral("txt")};
+
+// Base presets are read as the directory text followed directly by the name.
+QString baseDirectory()
+{
+    return QDir(app::toolkit().executableFolder()).filePath(QStringLiteral("Preset Collections")) +
+           QLatin1Char('/');
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+Form1::Form1() : doc(this, baseDirectory())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Linkora"));
+    setWindowIcon(appIcon());
+    buildControls();
+    app::forms().append(this);
+    suspendupdates = 0;
+    fieldEnabled = true;
+    havedoc = false;
+    setFieldEnabled(false);
+    shortName.clear();
+    docName.clear();
+    qApp->installEventFilter(this);
+}
+
+Form1::~Form1()
+{
+    // A window destroyed without closing (start-up discard, tests) must not stay listed.
+    app::forms().removeAll(this);
+}
+
+Form1 *Form1::newForm()
+{
+    auto *form = new Form1();
+    form->showDocument();
+    return form;
+}
+
+void Form1::showDocument()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void Form1::discard()
+{
+    app::forms().removeAll(this);
+    doc.freeDoc();
+    isclosed = true;
+    deleteLater();
+}
+
+Selection Form1::selection() const
+{
+    return convertSelection(presetsList);
+}
+
+int Form1::openfile(const QString &fileName)
+{
+    setMsg(QString());
+    char err[errlen] = "";
+    if (doc.openFile(fileName, err, errlen, selection())) {
+        havedoc = true;
+        return 1;
+    }
+    havedoc = false;
+    return 0;
+}
+
+void Form1::setMsg(const QString &text)
+{
+    msgLabel->setText(text);
+}
+
+void Form1::setSelectionLabel(const QString &text)
+{
+    selectionLabel->setText(text);
+}
+
+void Form1::setPresetCount(int n)
+{
+    presetCountLabel->setText(n == 1 ? QStringLiteral("1 preset")
+                                     : QString::number(n) + QStringLiteral(" presets"));
+}
+
+void Form1::setRuntime(const QString &text)
+{
+    infiniteloop = text == QStringLiteral("forever");
+    runTimeLabel->setText(QStringLiteral("Estimated time ") + text);
+    runTimeLabel->setStyleSheet(infiniteloop ? QStringLiteral("color: red;") : QString());
+}
+
+void Form1::setDocName(const QString &name)
+{
+    if (name != docName)
+        shortName.clear();
+    docName = name;
+    updateTitle();
+}
+
+void Form1::setDocName(const QString &name, bool edit)
+{
+    edited = edit;
+    setDocName(name);
+}
+
+void Form1::setEdited(bool flag)
+{
+    edited = flag;
+    updateTitle();
+}
+
+QString Form1::getShort() const
+{
+    return shortName.isEmpty() ? QStringLiteral("Untitled") : shortName;
+}
+
+void Form1::updateTitle()
+{
+    if (!docName.isEmpty() && shortName.isEmpty()) {
+        // Paths from this system use '/', names typed in elsewhere may use '\'.
+        const qsizetype cut = std::max(docName.lastIndexOf(QLatin1Char('\\')),
+                                       docName.lastIndexOf(QLatin1Char('/')));
+        shortName = docName.mid(cut + 1);
+    }
+    QString title = getShort();
+    if (edited)
+        title += QStringLiteral(" (Edited)");
+    setWindowTitle(title + QStringLiteral(" - Linkora"));
+}
+
+void Form1::reload()
+{
+    presetsList->clear();
+    Enumerator names(doc);
+    for (QString name = names.next(); !name.isEmpty(); name = names.next())
+        presetsList->addItem(name);
+}
+
+QString Form1::item_at(int i) const
+{
+    const QListWidgetItem *item = presetsList->item(i);
+    return item ? item->text() : QString();
+}
+
+void Form1::restoreState(int editedFlag, const int *sel_list, int sel_count)
+{
+    // The library's array may be replaced by the refresh below: keep a copy.
+    const Selection sel(sel_list, sel_list + (sel_list ? sel_count : 0));
+    edited = editedFlag != 0;
+    if (edited)
+        havedoc = true;
+    reload();
+    setDocName(doc.filename());
+    selectIndices(presetsList, sel.data(), static_cast<int>(sel.size()));
+    setRuntime(doc.runtime());
+    if (doc.handle())
+        setRepeatChain(doc_repeatchain(doc.handle()));
+}
+
+void Form1::aboutClosed()
+{
+    haveabout = false;
+    about = nullptr;
+}
+
+void Form1::openCommand()
+{
+    setMsg(QString());
+    const QString path = app::toolkit().openFileDialog(this, openPresetDialog);
+    if (path.isEmpty())
+        return;
+    const QList<Form1 *> snapshot = app::forms();
+    for (Form1 *form : snapshot) {
+        if (form->docName == path) {
+            form->showDocument();
+            return;
+        }
+    }
+    if (havedoc) {
+        auto *form = new Form1();
+        form->openfile(path);
+        form->showDocument();
+        return;
+    }
+    openfile(path);
+}
+
+void Form1::saveCommand()
+{
+    setMsg(QString());
+    if (checkLoop() != Answer::Ok)
+        return;
+    if (!docName.isEmpty())
+        doc.save(selection());
+    else
+        saveAs(false);
+}
+
+Answer Form1::saveAs(bool dochecks)
+{
+    setMsg(QString());
+    if (dochecks && checkLoop() != Answer::Ok)
+        return Answer::Cancel;
+    const QString path = app::toolkit().saveFileDialog(this, saveAsDialog);
+    if (path.isEmpty())
+        return Answer::Cancel;
+    return doc.saveAs(path, selection()) ? Answer::Ok : Answer::No;
+}
+
+Answer Form1::checkLoop()
+{
+    if (!havedoc) {
+        app::toolkit().messageBox(this, {QStringLiteral("No preset to save"),
+                                         QStringLiteral("Saving ") + getShort(), Buttons::Ok,
+                                         Answer::Ok, false});
+        return Answer::Cancel;
+    }
+    if (infiniteloop) {
+        const Answer answer = app::toolkit().messageBox(
+            this, {QStringLiteral("This chained preset ") + quoted(getShort()) +
+                       QStringLiteral(" has an infinite loop. Do you still want to save preset?"),
+                   getShort() + QStringLiteral(" - Edited"), Buttons::YesNo, Answer::No, true});
+        return answer == Answer::Yes ? Answer::Ok : Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+
+bool Form1::saveOnClose()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    const Answer answer = app::toolkit().messageBox(
+        this, {QStringLiteral("Do you want to save changes made to preset ") + quoted(getShort()) +
+                   QStringLiteral("? Your changes will be lost if you don't save them."),
+               getShort() + QStringLiteral(" - Edited"), Buttons::YesNoCancel, Answer::Yes, true});
+    switch (answer) {
+    case Answer::No:
+        edited = false;
+        return true;
+    case Answer::Yes:
+        setMsg(QString());
+        if (!docName.isEmpty())
+            return doc.save(selection()) != 0;
+        return saveAs(true) == Answer::Ok;
+    default:
+        return false;
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (isclosed) {
+        event->accept();
+        return;
+    }
+    if (edited && !saveOnClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    app::forms().removeAll(this);
+    if (about)
+        about->close();
+    doc.freeDoc();
+    isclosed = true;
+    if (app::forms().isEmpty())
+        app::toolkit().endProgram();
+}
+
+void Form1::exitCommand()
+{
+    const QList<Form1 *> snapshot = app::forms();
+    for (Form1 *form : snapshot) {
+        form->close();
+        if (!form->isclosed)
+            return;
+    }
+    if (app::forms().isEmpty())
+        app::toolkit().endProgram();
+}
+
+void Form1::helpCommand()
+{
+    const QString page = QDir(app::toolkit().executableFolder())
+                             .filePath(QStringLiteral("catenix_help/catenixhelp.html"));
+    // Nothing else reports a missing page or handler, so say it where messages go.
+    if (!QFileInfo::exists(page) || !app::toolkit().openWithSystemHandler(page))
+        setMsg(QStringLiteral("Unable to open help page ") + page);
+}
+
+void Form1::aboutCommand()
+{
+    setMsg(QString());
+    if (!haveabout || !about) {
+        haveabout = true;
+        about = new About(this);
+    }
+    about->show();
+    about->raise();
+    about->activateWindow();
+}
+
+QWidget *Form1::focusedTextField() const
+{
+    QWidget *focus = focusWidget();
+    if (qobject_cast<QPlainTextEdit *>(focus))
+        return focus;
+    // The line edit inside an editable combo box is not a plain text field.
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        if (!qobject_cast<QComboBox *>(line->parentWidget()))
+            return focus;
+    return nullptr;
+}
+
+bool Form1::listFocused() const
+{
+    return focusWidget() == presetsList;
+}
+
+template <typename Op> static void onTextField(QWidget *field, Op op)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        op(line);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(field))
+        op(text);
+}
+
+void Form1::undoCommand()
+{
+    setMsg(QString());
+    if (QWidget *field = focusedTextField())
+        onTextField(field, [](auto *f) { f->undo(); });
+    else if (listFocused())
+        doc.undo(selection());
+}
+
+void Form1::redoCommand()
+{
+    setMsg(QString());
+    doc.redo();
+}
+
+void Form1::cutCommand()
+{
+    setMsg(QString());
+    if (QWidget *field = focusedTextField())
+        onTextField(field, [](auto *f) { f->cut(); });
+    else
+        doc.cutSelection(presetsList);
+}
+
+void Form1::copyCommand()
+{
+    setMsg(QString());
+    if (QWidget *field = focusedTextField())
+        onTextField(field, [](auto *f) { f->copy(); });
+    else
+        doc.copySelection(selection());
+}
+
+void Form1::pasteCommand()
+{
+    setMsg(QString());
+    if (QWidget *field = focusedTextField())
+        onTextField(field, [](auto *f) { f->paste(); });
+    else if (doc.paste(presetsList, beforeCB->isChecked()))
+        havedoc = true;
+}
+
+void Form1::deleteCommand()
+{
+    setMsg(QString());
+    if (!focusedTextField())
+        deletePresetClicked();
+}
+
+void Form1::selectAllCommand()
+{
+    setMsg(QString());
+    if (QWidget *field = focusedTextField())
+        onTextField(field, [](auto *f) { f->selectAll(); });
+    else if (listFocused())
+        presetsList->selectAll();
+}
+
+void Form1::addPresetClicked()
+{
+    setMsg(QString());
+    const QStringList files = app::toolkit().openFilesDialog(this, importPresetDialog);
+    if (!files.isEmpty() && doc.importPresets(files, presetsList, beforeCB->isChecked()))
+        havedoc = true;
+}
+
+void Form1::deletePresetClicked()
+{
+    if (selection().empty()) {
+        setMsg(QStringLiteral("No preset selected"));
+        return;
+    }
+    setMsg(QString());
+    doc.deleteSelection(presetsList);
+}
+
+void Form1::upPresetClicked()
+{
+    if (selection().empty()) {
+        setMsg(QStringLiteral("No preset selected"));
+        return;
+    }
+    setMsg(QString());
+    doc.moveUpSelection(presetsList);
+}
+
+void Form1::downPresetClicked()
+{
+    if (selection().empty()) {
+        setMsg(QStringLiteral("No preset selected"));
+        return;
+    }
+    setMsg(QString());
+    doc.moveDownSelection(presetsList);
+}
+
+void Form1::filesDropped(const QStringList &files)
+{
+    if (doc.importPresets(files, presetsList, beforeCB->isChecked()))
+        havedoc = true;
+}
+
+// Menu shortcuts reach the Edit commands wherever the focus is, so that the commands can route
+// by focus. Plain text fields keep their own editing keys, except the document's redo.
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QKeySequence pressed(key->keyCombination());
+    bool textField = focusedTextField() != nullptr;
+    auto *combo = qobject_cast<QComboBox *>(focusWidget());
+    const bool textEntry = qobject_cast<QLineEdit *>(focusWidget()) || (combo && combo->isEditable());
+    bool isEditingKey = false;
+    for (QAction *action : {undoToolStripMenuItem, redoToolStripMenuItem, cutMenuItem,
+                            copyMenuItem, pasteMenuItem, deleteMenuItem, selectAllMenuItem}) {
+        if (action->shortcut() != pressed)
+            continue;
+        isEditingKey = true;
+        if (action == redoToolStripMenuItem)
+            textField = false;
+        // The Delete key edits the text of any text entry, a combo box's included.
+        if (action == deleteMenuItem && textEntry)
+            return false;
+    }
+    if (!isEditingKey || textField)
+        return false;
+    event->ignore(); // not overridden: the menu's shortcut runs
+    return true;
+}

@@ -1,0 +1,187 @@
+// The main window: one chain preset per window, its list of children, the settings tabs and the
+// File, Edit and Help commands. Dialogs and message boxes go through the toolkit layer.
+#ifndef CATENIX_FORM1_H
+#define CATENIX_FORM1_H
+
+#include "bridge_props.h"
+#include "document.h"
+#include "toolkit.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+class About;
+class PresetList;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    Form1();
+    ~Form1() override;
+
+    static Form1 *newForm();
+
+    int openfile(const QString &fileName);
+    void setMsg(const QString &text);
+    void setSelectionLabel(const QString &text);
+    void setPresetCount(int n);
+    void setRuntime(const QString &text);
+    void setDocName(const QString &name);
+    void setDocName(const QString &name, bool edit);
+    void setEdited(bool flag);
+    QString getShort() const;
+    void reload();
+    QString item_at(int i) const;
+    void restoreState(int editedFlag, const int *sel_list, int sel_count);
+    void setFieldEnabled(bool flag);
+    void aboutClosed();
+
+    // Display setters of the settings controls.
+#define FORM_DECLARE_DOUBLE(key, setter, display, kind) void display(double value);
+#define FORM_DECLARE_INT(key, setter, display, kind) void display(int value);
+#define FORM_DECLARE_STRING(key, setter, display, reload) void display(const QString &value);
+    BRIDGE_DOUBLE_PROPS(FORM_DECLARE_DOUBLE)
+    BRIDGE_INT_PROPS(FORM_DECLARE_INT)
+    BRIDGE_STRING_PROPS(FORM_DECLARE_STRING)
+#undef FORM_DECLARE_DOUBLE
+#undef FORM_DECLARE_INT
+#undef FORM_DECLARE_STRING
+    void setRepeatChain(int value);
+    void setTime(const QString &text);
+
+    // Commands of the menus and buttons.
+    void openCommand();
+    void saveCommand();
+    void saveAsCommand() { saveAs(true); }
+    Answer saveAs(bool dochecks);
+    Answer checkLoop();
+    void exitCommand();
+    void helpCommand();
+    void aboutCommand();
+    void undoCommand();
+    void redoCommand();
+    void cutCommand();
+    void copyCommand();
+    void pasteCommand();
+    void deleteCommand();
+    void selectAllCommand();
+    void addPresetClicked();
+    void deletePresetClicked();
+    void upPresetClicked();
+    void downPresetClicked();
+    void filesDropped(const QStringList &files);
+
+    // Shows the window and brings it to the front (restoring it if minimized).
+    void showDocument();
+    // Drops a window that never opened at start-up: it leaves `forms` without ending the program.
+    void discard();
+
+    Selection selection() const;
+    Document &document() { return doc; }
+
+    QString docName;
+    QString shortName;
+    bool edited = false;
+    bool havedoc = false;
+    bool haveabout = false;
+    QPointer<About> about;
+    bool isclosed = false;
+    bool infiniteloop = false;
+    bool fieldEnabled = true;
+    int suspendupdates = 0;
+
+    // Remembered values of the settings controls, by control.
+    QHash<const QObject *, QString> lastText;
+    QHash<const QObject *, int> lastValue;
+
+    // Controls of the window.
+    QLabel *label1 = nullptr;
+    QLabel *msgLabel = nullptr;
+    PresetList *presetsList = nullptr;
+    QPushButton *addPresetButton = nullptr;
+    QPushButton *deletePresetButton = nullptr;
+    QPushButton *upPresetButton = nullptr;
+    QPushButton *downPresetButton = nullptr;
+    QCheckBox *beforeCB = nullptr;
+    QLabel *presetCountLabel = nullptr;
+    QLabel *runTimeLabel = nullptr;
+    QTabWidget *tabControl = nullptr;
+    QLabel *selectionLabel = nullptr;
+
+    QAction *newMenuItem = nullptr, *openMenuItem = nullptr, *closeMenuItem = nullptr;
+    QAction *saveMenuItem = nullptr, *saveAsMenuItem = nullptr, *exitMenuItem = nullptr;
+    QAction *undoToolStripMenuItem = nullptr, *redoToolStripMenuItem = nullptr;
+    QAction *cutMenuItem = nullptr, *copyMenuItem = nullptr, *pasteMenuItem = nullptr;
+    QAction *deleteMenuItem = nullptr, *selectAllMenuItem = nullptr;
+    QAction *helpMenu = nullptr, *aboutToolStripMenuItem = nullptr;
+
+    // Settings tabs.
+    QList<QGroupBox *> settingsGroups; // the seven groups that follow the selection
+    QLineEdit *presetNameText = nullptr, *repeatChainText = nullptr, *runForText = nullptr;
+    QComboBox *run_from_combo = nullptr, *run_to_combo = nullptr;
+    QCheckBox *stopWhenComplete = nullptr;
+    QLabel *timeText = nullptr;
+    QPlainTextEdit *notesText = nullptr;
+    QLineEdit *repeatSequenceText = nullptr, *dwellMultiplierText = nullptr;
+    QLineEdit *frequencyMultiplierText = nullptr;
+    QCheckBox *removeDuplicateCheck = nullptr, *applyDisintegrativeCheck = nullptr;
+    QComboBox *sortFrequenciesCombo = nullptr;
+    QCheckBox *spacerCheck = nullptr;
+    QLineEdit *spacerFreq = nullptr, *spacerDwell = nullptr;
+    QLineEdit *dutyText = nullptr, *amplitudeText = nullptr, *amplitude2Text = nullptr;
+    QCheckBox *lockCheck = nullptr, *modulateCheck = nullptr;
+    QLineEdit *offset1Text = nullptr, *offset2Text = nullptr;
+    QLineEdit *phase1Text = nullptr, *phase2Text = nullptr, *gateText = nullptr;
+    QCheckBox *gate1Check = nullptr, *gate2Check = nullptr;
+    QComboBox *wobbleAmplitudeCombo = nullptr, *wobbleFrequencyCombo = nullptr;
+    QComboBox *wobbleHarmonicCombo = nullptr;
+    QLineEdit *wobbleAmplitudePercentText = nullptr, *wobbleAmplitudeStepsText = nullptr;
+    QLineEdit *wobbleFrequencyPercentText = nullptr, *wobbleFrequencyStepsText = nullptr;
+    QLineEdit *rampText = nullptr, *reduceLimitText = nullptr;
+    QCheckBox *ramp1Check = nullptr, *ramp2Check = nullptr, *reduceCheck = nullptr;
+    QLineEdit *freqMax1Text = nullptr, *freqMax2Text = nullptr;
+    QLineEdit *freqMin1Text = nullptr, *freqMin2Text = nullptr;
+    QComboBox *harmonicTypeCombo = nullptr;
+    QLineEdit *shadowGen = nullptr, *shadowFactor = nullptr, *shadowConstant = nullptr;
+    QLineEdit *swapWaveformTime = nullptr, *out2Factor = nullptr, *out2Constant = nullptr;
+    QLineEdit *out1FixedHz = nullptr;
+    QRadioButton *out2Follow = nullptr, *out1Fixed = nullptr;
+    QCheckBox *out2Subtract = nullptr, *swapFrequencyAmplitude = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildSettingsTabs();
+    void updateTitle();
+    bool saveOnClose();
+
+    // Edit commands go to the focused plain text field, if any.
+    QWidget *focusedTextField() const;
+    bool listFocused() const;
+
+    void showDouble(QLineEdit *field, double value);
+    void showInt(QLineEdit *field, int value);
+    void showText(QWidget *control, const QString &value);
+    void showCheck(QCheckBox *box, int value);
+    void showOption(QRadioButton *button, int value);
+
+    Document doc;
+};
+
+#endif

@@ -1,0 +1,132 @@
+#include "qttoolkit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QUrl>
+
+QString qtNameFilter(const QString &filter)
+{
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return filter;
+    const QString description = filter.left(bar);
+    const QString pattern = filter.mid(bar + 1);
+    if (description.contains(pattern))
+        return description;
+    return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
+
+static QStringList runFileDialog(QWidget *owner, const FileDialogRequest &request,
+                                 QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+{
+    QFileDialog dialog(owner);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    dialog.setNameFilter(qtNameFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString QtToolkit::openFileDialog(QWidget *owner, const FileDialogRequest &request)
+{
+    const QStringList files =
+        runFileDialog(owner, request, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList QtToolkit::openFilesDialog(QWidget *owner, const FileDialogRequest &request)
+{
+    return runFileDialog(owner, request, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
+}
+
+QString QtToolkit::saveFileDialog(QWidget *owner, const FileDialogRequest &request)
+{
+    const QStringList files =
+        runFileDialog(owner, request, QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
+{
+    QMessageBox box(owner);
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    box.setIcon(request.question ? QMessageBox::Question : QMessageBox::NoIcon);
+    switch (request.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (request.defaultButton) {
+    case Answer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+    case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+    case Answer::No: box.setDefaultButton(QMessageBox::No); break;
+    case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+bool QtToolkit::clipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+QString QtToolkit::clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtToolkit::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool QtToolkit::to8bit(const QString &text, QByteArray &out)
+{
+    QStringEncoder encoder(QStringConverter::System);
+    out = encoder.encode(text);
+    return !encoder.hasError();
+}
+
+QString QtToolkit::from8bit(const char *text)
+{
+    if (!text)
+        return QString();
+    QStringDecoder decoder(QStringConverter::System);
+    return decoder.decode(QByteArrayView(text));
+}
+
+QString QtToolkit::executableFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+bool QtToolkit::openWithSystemHandler(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtToolkit::endProgram()
+{
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,404 @@
+// The document bridge as the window drives it: selection-driven refresh, structural edits with
+// selection restore, the clipboard, undo and redo, drops, and the routing of the Edit commands.
+#include "app.h"
+#include "fixtures.h"
+#include "presetlist.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <cmath>
+
+class BridgeTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    Form1 *windowOn(const QList<QStringList> &blocks, const QString &name = QStringLiteral("c.txt"))
+    {
+        auto *form = new Form1();
+        form->show();
+        if (!form->openfile(writeFile(dir, name, presetText(blocks))))
+            qWarning("open failed: %s", qPrintable(form->msgLabel->text()));
+        return form;
+    }
+
+    QString importFile(const QString &name, const QStringList &records)
+    {
+        return writeFile(dir, name, presetText({records}));
+    }
+
+private slots:
+    void init() { startScript(dir.path()); }
+
+    void cleanup()
+    {
+        closeAllWindows();
+        QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
+    }
+
+    void selectionShowsSharedValuesOnly()
+    {
+        Form1 *form = windowOn({{"PresetName=A", "Out1_Amplitude=5", "Padlock=1"},
+                                {"PresetName=B", "Out1_Amplitude=7", "Padlock=0"},
+                                {"PresetName=C", "Out1_Amplitude=5", "Padlock=1"}});
+        QVERIFY(!form->settingsGroups[0]->isEnabled());
+        selectRows(form, {0, 2});
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("5"));
+        QCOMPARE(form->lockCheck->checkState(), Qt::Checked);
+        QCOMPARE(form->selectionLabel->text(),
+                 QStringLiteral("Edits above will affect the following 2 child presets: A, C"));
+        QVERIFY(form->settingsGroups[0]->isEnabled());
+
+        selectRows(form, {0, 1});
+        QCOMPARE(form->amplitudeText->text(), QString());
+        QCOMPARE(form->lockCheck->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(form->presetNameText->text(), QString());
+
+        selectRows(form, {1});
+        QCOMPARE(form->presetNameText->text(), QStringLiteral("B"));
+        QCOMPARE(form->selectionLabel->text(),
+                 QStringLiteral("Edits above will affect the following 1 child presets: B"));
+
+        selectRows(form, {});
+        QCOMPARE(form->selectionLabel->text(), QStringLiteral("No child presets selected"));
+        QVERIFY(!form->settingsGroups[0]->isEnabled());
+        QVERIFY(form->tabControl->widget(7)->isEnabled());
+        QCOMPARE(form->presetNameText->text(), QString());
+        QCOMPARE(form->repeatChainText->text(), QStringLiteral("1"));
+        QCOMPARE(form->suspendupdates, 0);
+    }
+
+    void singlePresetListsItsOwnName()
+    {
+        Form1 *form = windowOn({{"PresetName=Solo", "Out1_Amplitude=2"}});
+        QCOMPARE(listNames(form), QStringList{"Solo"});
+        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("0 presets"));
+        selectRows(form, {0});
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("2"));
+        form->document().setAmplitude(6, form->selection());
+        selectRows(form, {});
+        selectRows(form, {0});
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("6"));
+    }
+
+    void unnamedChildIsListedAsUntitled()
+    {
+        Form1 *form = windowOn({{"PresetName=A"}, {"PresetName="}});
+        QCOMPARE(listNames(form), (QStringList{"A", "Untitled"}));
+    }
+
+    void everySetterReachesItsProperty()
+    {
+        Form1 *form = windowOn(numberedChildren(3));
+        Document &doc = form->document();
+        Doc *handle = doc.handle();
+        const Selection one{1};
+#define CHECK_DOUBLE(key, setter, display, kind)                                                   \
+    doc.setter(1.25, one);                                                                         \
+    QVERIFY2(doc_##key##at(handle, 1) == 1.25, #key);                                              \
+    QVERIFY2(doc_##key##at(handle, 0) != 1.25, #key);
+#define CHECK_INT(key, setter, display, kind)                                                      \
+    doc.setter(1, one);                                                                            \
+    QVERIFY2(doc_##key##at(handle, 1) == 1, #key);
+#define CHECK_STRING(key, setter, display, reload)                                                 \
+    selectRows(form, {1});                                                                         \
+    doc.setter(QStringLiteral("Set " #key), form->presetsList);                                    \
+    QVERIFY2(QByteArray(doc_##key##at(handle, 1)) == "Set " #key, #key);                           \
+    QCOMPARE(selectedRows(form), QList<int>{1});
+        BRIDGE_DOUBLE_PROPS(CHECK_DOUBLE)
+        BRIDGE_INT_PROPS(CHECK_INT)
+        BRIDGE_STRING_PROPS(CHECK_STRING)
+        QCOMPARE(form->presetsList->item(1)->text(), QStringLiteral("Set name"));
+        QVERIFY(doc.setRepeatChain(3, one));
+        QCOMPARE(doc_repeatchain(handle), 3);
+
+        selectRows(form, {1});
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("1.25"));
+        QCOMPARE(form->harmonicTypeCombo->currentText(), QStringLiteral("Set harmonictype"));
+        QCOMPARE(form->gate1Check->checkState(), Qt::Checked);
+    }
+
+    void settersNeedASelection()
+    {
+        Form1 *form = windowOn(numberedChildren(2));
+        QCOMPARE(form->document().setAmplitude(1, {}), 0);
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        form->setMsg(QString());
+        QCOMPARE(form->document().setSequence(2, {}), 0);
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        form->document().setNotes(QStringLiteral("x"), form->presetsList);
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+    }
+
+    void runForAndSequenceRefreshTheRunTime()
+    {
+        Form1 *form = windowOn(numberedChildren(2));
+        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time 00:02:00"));
+        form->document().setRunFor(1, {0});
+        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time 01:01:00"));
+        form->document().setSequence(0, {1});
+        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time forever"));
+        QVERIFY(form->infiniteloop);
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::newRow("before selection")
+            << true << QStringList{"C0", "C1", "X", "Y", "C2", "C3"} << QList<int>{4};
+        QTest::newRow("after selection")
+            << false << QStringList{"C0", "C1", "C2", "Y", "X", "C3"} << QList<int>{2};
+    }
+
+    void import()
+    {
+        QFETCH(bool, before);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, selected);
+        Form1 *form = windowOn(numberedChildren(4));
+        selectRows(form, {2});
+        form->beforeCB->setChecked(before);
+        fake().openFilesAnswers = {{importFile(QStringLiteral("x.txt"), {"PresetName=X"}),
+                                    importFile(QStringLiteral("y.txt"), {"PresetName=Y"})}};
+        form->addPresetClicked();
+        QCOMPARE(fake().dialogs[0].filter, QStringLiteral("Orvane Preset (*.txt)|*.txt"));
+        QCOMPARE(listNames(form), names);
+        QCOMPARE(selectedRows(form), selected);
+        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("6 presets"));
+        QVERIFY(form->windowTitle().contains(QStringLiteral("(Edited)")));
+    }
+
+    void importThatFailsPartWayKeepsWhatItAdded()
+    {
+        Form1 *form = windowOn(numberedChildren(1));
+        fake().openFilesAnswers = {{importFile(QStringLiteral("x.txt"), {"PresetName=X"}),
+                                    dir.filePath(QStringLiteral("missing.txt"))}};
+        form->addPresetClicked();
+        QCOMPARE(listNames(form), (QStringList{"C0", "X"}));
+        QVERIFY(form->msgLabel->text().startsWith(QStringLiteral("Unable to open preset file")));
+    }
+
+    void importIntoAnEmptyWindowMakesAnUntitledChain()
+    {
+        Form1 *form = Form1::newForm();
+        form->filesDropped({importFile(QStringLiteral("x.txt"), {"PresetName=X"})});
+        QVERIFY(form->havedoc);
+        QCOMPARE(listNames(form), QStringList{"X"});
+        QCOMPARE(form->windowTitle(), QStringLiteral("Untitled (Edited) - Linkora"));
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::newRow("up with a block at the top")
+            << true << QList<int>{0, 1, 3} << QStringList{"C0", "C1", "C3", "C2", "C4"}
+            << QList<int>{0, 1, 2};
+        QTest::newRow("up") << true << QList<int>{2, 4} << QStringList{"C0", "C2", "C1", "C4", "C3"}
+                            << QList<int>{1, 3};
+        QTest::newRow("down at the bottom")
+            << false << QList<int>{3, 4} << QStringList{"C0", "C1", "C2", "C3", "C4"}
+            << QList<int>{3, 4};
+        QTest::newRow("down") << false << QList<int>{2} << QStringList{"C0", "C1", "C3", "C2", "C4"}
+                              << QList<int>{3};
+    }
+
+    void move()
+    {
+        QFETCH(bool, up);
+        QFETCH(QList<int>, selection);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, selected);
+        Form1 *form = windowOn(numberedChildren(5));
+        selectRows(form, selection);
+        if (up)
+            form->upPresetClicked();
+        else
+            form->downPresetClicked();
+        QCOMPARE(listNames(form), names);
+        QCOMPARE(selectedRows(form), selected);
+    }
+
+    void buttonsNeedASelection()
+    {
+        Form1 *form = windowOn(numberedChildren(2));
+        for (void (Form1::*click)() :
+             {&Form1::deletePresetClicked, &Form1::upPresetClicked, &Form1::downPresetClicked}) {
+            form->setMsg(QString());
+            (form->*click)();
+            QCOMPARE(form->msgLabel->text(), QStringLiteral("No preset selected"));
+        }
+        QCOMPARE(listNames(form).size(), 2);
+    }
+
+    void copyCutAndPasteGoThroughTheClipboard()
+    {
+        Form1 *source = windowOn(numberedChildren(3), QStringLiteral("a.txt"));
+        Form1 *target = windowOn(numberedChildren(2), QStringLiteral("b.txt"));
+        source->copyCommand();
+        QCOMPARE(source->msgLabel->text(), QStringLiteral("Nothing selected"));
+        QVERIFY(!fake().hasClipboard);
+        target->pasteCommand();
+        QCOMPARE(target->msgLabel->text(), QStringLiteral("Nothing in ClipBoard"));
+
+        selectRows(source, {0, 2});
+        source->copyCommand();
+        QVERIFY(fake().clipboard.startsWith(QStringLiteral("\"[Preset]\"\r\n")));
+        QCOMPARE(fake().clipboard.count(QStringLiteral("\"[Preset]\"")), 2);
+
+        target->pasteCommand(); // nothing selected: appended, nothing selected afterwards
+        QCOMPARE(listNames(target), (QStringList{"C0", "C1", "C0", "C2"}));
+        QVERIFY(selectedRows(target).isEmpty());
+
+        selectRows(target, {1});
+        target->beforeCB->setChecked(true);
+        target->pasteCommand();
+        QCOMPARE(listNames(target), (QStringList{"C0", "C0", "C2", "C1", "C0", "C2"}));
+        QCOMPARE(selectedRows(target), QList<int>{3});
+
+        selectRows(source, {1});
+        source->presetsList->setFocus();
+        source->cutCommand();
+        QCOMPARE(listNames(source), (QStringList{"C0", "C2"}));
+        QCOMPARE(fake().clipboard.count(QStringLiteral("\"[Preset]\"")), 1);
+        QVERIFY(fake().clipboard.contains(QStringLiteral("PresetName=C1")));
+
+        fake().clipboard = QStringLiteral("\"no end quote");
+        target->pasteCommand();
+        QVERIFY(target->msgLabel->text().contains(QStringLiteral("Paste data")) ||
+                target->msgLabel->text().contains(QStringLiteral("line")));
+    }
+
+    void undoAndRedoRestoreSelectionAndEditedState()
+    {
+        Form1 *form = windowOn(numberedChildren(4));
+        form->presetsList->setFocus();
+        form->undoCommand();
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Nothing to undo"));
+        form->redoCommand();
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Nothing to redo"));
+
+        selectRows(form, {1, 3});
+        form->deletePresetClicked();
+        QCOMPARE(listNames(form), (QStringList{"C0", "C2"}));
+        QVERIFY(form->edited);
+        selectRows(form, {0});
+
+        form->undoCommand();
+        QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2", "C3"}));
+        QCOMPARE(selectedRows(form), (QList<int>{1, 3}));
+        QVERIFY(!form->edited);
+        QCOMPARE(form->windowTitle(), QStringLiteral("c.txt - Linkora"));
+        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("4 presets"));
+
+        form->redoCommand();
+        QCOMPARE(listNames(form), (QStringList{"C0", "C2"}));
+        QCOMPARE(selectedRows(form), QList<int>{0});
+        QVERIFY(form->edited);
+        QCOMPARE(form->windowTitle(), QStringLiteral("c.txt (Edited) - Linkora"));
+    }
+
+    void dropsOfFilesImport()
+    {
+        Form1 *form = windowOn(numberedChildren(1));
+        QWidget *viewport = form->presetsList->viewport();
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(importFile(QStringLiteral("x.txt"), {"PresetName=X"}))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QCOMPARE(listNames(form), (QStringList{"C0", "X"}));
+    }
+
+    // Keys pressed in the window reach the Edit commands by the focused control.
+    void editKeys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("nameText");
+        const int ctrl = Qt::ControlModifier;
+        const QStringList all{"C0", "C1", "C2"};
+        QTest::newRow("cut in a text field cuts text")
+            << "presetNameText" << int(Qt::Key_X) << ctrl << all << "";
+        QTest::newRow("cut in a combo box cuts children")
+            << "harmonicTypeCombo" << int(Qt::Key_X) << ctrl << QStringList{"C0", "C2"} << "C1";
+        QTest::newRow("delete in a text field keeps children")
+            << "presetNameText" << int(Qt::Key_Delete) << 0 << all << "";
+        QTest::newRow("delete in the list deletes children")
+            << "presetsList" << int(Qt::Key_Delete) << 0 << QStringList{"C0", "C2"} << "C1";
+        QTest::newRow("undo in a combo box does nothing")
+            << "harmonicTypeCombo" << int(Qt::Key_Z) << ctrl << all << "C1";
+    }
+
+    void editKeys()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, names);
+        QFETCH(QString, nameText);
+        Form1 *form = windowOn(numberedChildren(3));
+        selectRows(form, {1});
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto *target = form->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        form->presetNameText->selectAll();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(listNames(form), names);
+        if (focus == QStringLiteral("presetNameText"))
+            QCOMPARE(form->presetNameText->text(), nameText);
+    }
+
+    void redoKeyRedoesTheDocumentFromATextField()
+    {
+        Form1 *form = windowOn(numberedChildren(3));
+        selectRows(form, {1});
+        form->deletePresetClicked();
+        form->presetsList->setFocus();
+        form->undoCommand();
+        QCOMPARE(listNames(form).size(), 3);
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->amplitudeText->setFocus();
+        QTest::keyClick(form->amplitudeText, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(listNames(form).size(), 2);
+    }
+
+    void selectAllFollowsTheFocus()
+    {
+        Form1 *form = windowOn(numberedChildren(3));
+        form->presetsList->setFocus();
+        form->selectAllCommand();
+        QCOMPARE(selectedRows(form), (QList<int>{0, 1, 2}));
+        form->presetNameText->setFocus();
+        form->selectAllCommand();
+        QCOMPARE(form->presetNameText->selectedText(), form->presetNameText->text());
+    }
+};
+
+QTEST_MAIN(BridgeTest)
+#include "bridge_test.moc"

@@ -1,0 +1,73 @@
+#include "faketoolkit.h"
+
+void FakeToolkit::reset()
+{
+    *this = FakeToolkit{};
+}
+
+QString FakeToolkit::openFileDialog(QWidget *, const FileDialogRequest &request)
+{
+    dialogs.append(request);
+    if (openFileAnswers.isEmpty()) {
+        unanswered.append(QStringLiteral("open dialog"));
+        return QString();
+    }
+    return openFileAnswers.takeFirst();
+}
+
+QStringList FakeToolkit::openFilesDialog(QWidget *, const FileDialogRequest &request)
+{
+    dialogs.append(request);
+    if (openFilesAnswers.isEmpty()) {
+        unanswered.append(QStringLiteral("import dialog"));
+        return {};
+    }
+    return openFilesAnswers.takeFirst();
+}
+
+QString FakeToolkit::saveFileDialog(QWidget *, const FileDialogRequest &request)
+{
+    dialogs.append(request);
+    if (saveFileAnswers.isEmpty()) {
+        unanswered.append(QStringLiteral("save dialog"));
+        return QString();
+    }
+    return saveFileAnswers.takeFirst();
+}
+
+Answer FakeToolkit::messageBox(QWidget *, const MessageBoxRequest &request)
+{
+    messages.append(request);
+    if (messageAnswers.isEmpty()) {
+        unanswered.append(request.text);
+        return Answer::Cancel;
+    }
+    return messageAnswers.takeFirst();
+}
+
+void FakeToolkit::setClipboardText(const QString &text)
+{
+    hasClipboard = true;
+    clipboard = text;
+}
+
+bool FakeToolkit::to8bit(const QString &text, QByteArray &out)
+{
+    out = text.toLatin1();
+    // Latin-1 stands in for the system's 8-bit code page: other characters cannot be converted.
+    for (QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+
+QString FakeToolkit::from8bit(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool FakeToolkit::openWithSystemHandler(const QString &path)
+{
+    openedWithSystem.append(path);
+    return true;
+}

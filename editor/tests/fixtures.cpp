@@ -1,0 +1,90 @@
+#include "fixtures.h"
+
+#include "app.h"
+#include "presetlist.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+
+FakeToolkit &fake()
+{
+    static FakeToolkit toolkit;
+    return toolkit;
+}
+
+void startScript(const QString &exeFolder)
+{
+    fake().reset();
+    fake().exeFolder = exeFolder;
+    app::setToolkit(&fake());
+}
+
+void closeAllWindows()
+{
+    const QList<Form1 *> windows = app::forms();
+    for (Form1 *form : windows) {
+        form->edited = false;
+        form->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QByteArray presetText(const QList<QStringList> &blocks)
+{
+    QByteArray text;
+    for (const QStringList &records : blocks) {
+        text += "\"[Preset]\"\r\n";
+        for (const QString &record : records)
+            text += "\"" + record.toLatin1() + "\"\r\n";
+        text += "\"[/Preset]\"\r\n";
+    }
+    return text;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QStringList> numberedChildren(int n)
+{
+    QList<QStringList> children;
+    for (int i = 0; i < n; i++)
+        children.append({QStringLiteral("PresetName=C%1").arg(i),
+                         QStringLiteral("Out1_Amplitude=%1").arg(i),
+                         QStringLiteral("Loaded_Frequencies=100=60")});
+    return children;
+}
+
+QStringList listNames(const Form1 *form)
+{
+    QStringList names;
+    for (int i = 0; i < form->presetsList->count(); i++)
+        names.append(form->presetsList->item(i)->text());
+    return names;
+}
+
+QList<int> selectedRows(const Form1 *form)
+{
+    QList<int> rows;
+    for (int index : form->selection())
+        rows.append(index);
+    return rows;
+}
+
+void selectRows(Form1 *form, const QList<int> &rows)
+{
+    const std::vector<int> indices(rows.begin(), rows.end());
+    selectIndices(form->presetsList, indices.data(), static_cast<int>(indices.size()));
+}

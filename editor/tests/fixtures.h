@@ -1,0 +1,32 @@
+// Shared set-up of the editor tests: a scripted toolkit, preset files in a temporary folder,
+// and helpers that read the state of a window's list.
+#ifndef CATENIX_FIXTURES_H
+#define CATENIX_FIXTURES_H
+
+#include "faketoolkit.h"
+#include "form1.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+FakeToolkit &fake();
+
+// Installs the scripted toolkit with a clean script; the executable folder is `exeFolder`.
+void startScript(const QString &exeFolder);
+// Closes and destroys every window without prompts.
+void closeAllWindows();
+
+// Records are "Key=Value" texts; each is written quoted with CR LF.
+QByteArray presetText(const QList<QStringList> &blocks);
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// A chain of `n` children named C0, C1, ... whose amplitude is their index.
+QList<QStringList> numberedChildren(int n);
+
+QStringList listNames(const Form1 *form);
+QList<int> selectedRows(const Form1 *form);
+void selectRows(Form1 *form, const QList<int> &rows);
+
+#endif

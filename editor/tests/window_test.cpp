@@ -1,0 +1,344 @@
+// The main window's shell: start-up, titles, labels, the file flows with their prompts, Exit,
+// the About box and the help page.
+#include "about.h"
+#include "app.h"
+#include "fixtures.h"
+#include "presetlist.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Answer)
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString chain, endless, single;
+
+    Form1 *openedWindow(const QString &path)
+    {
+        auto *form = new Form1();
+        form->show();
+        if (!form->openfile(path))
+            qWarning("could not open %s", qPrintable(path));
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        startScript(dir.path());
+        chain = writeFile(dir, QStringLiteral("chain.txt"), presetText(numberedChildren(3)));
+        endless = writeFile(dir, QStringLiteral("endless.txt"),
+                            presetText({{QStringLiteral("PresetName=A"),
+                                         QStringLiteral("Loaded_Frequencies=100=60")},
+                                        {QStringLiteral("PresetName=B"),
+                                         QStringLiteral("Repeat_Sequence=0"),
+                                         QStringLiteral("Loaded_Frequencies=100=60")}}));
+        single = writeFile(dir, QStringLiteral("single.txt"),
+                           presetText({{QStringLiteral("PresetName=Solo")}}));
+    }
+
+    void cleanup()
+    {
+        closeAllWindows();
+        QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
+    }
+
+    void startUpOpensEachArgumentThatOpens()
+    {
+        const QList<Form1 *> shown =
+            app::startUp({chain, dir.filePath(QStringLiteral("missing.txt"))});
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(app::forms().size(), 1);
+        QCOMPARE(shown[0]->windowTitle(), QStringLiteral("chain.txt - Linkora"));
+        QVERIFY(shown[0]->msgLabel->text().isEmpty());
+        shown[0]->close();
+        QCOMPARE(fake().endProgramCalls, 1);
+    }
+
+    void startUpWithoutArgumentsShowsOneEmptyWindow()
+    {
+        const QList<Form1 *> shown = app::startUp({});
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0]->isVisible());
+        QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Linkora"));
+        QVERIFY(!shown[0]->havedoc);
+        QVERIFY(!shown[0]->tabControl->widget(0)->findChild<QWidget *>()->isEnabled());
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<QString>("docName");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("untitled") << QString() << false << "Untitled - Linkora";
+        QTest::newRow("untitled edited") << QString() << true << "Untitled (Edited) - Linkora";
+        QTest::newRow("backslash path") << "D:\\Presets\\Morning.txt" << false
+                                        << "Morning.txt - Linkora";
+        QTest::newRow("slash path edited") << "/home/p/Morning.txt" << true
+                                           << "Morning.txt (Edited) - Linkora";
+        QTest::newRow("bare name") << "Morning.txt" << false << "Morning.txt - Linkora";
+    }
+
+    void title()
+    {
+        QFETCH(QString, docName);
+        QFETCH(bool, edited);
+        QFETCH(QString, title);
+        Form1 form;
+        form.setDocName(QStringLiteral("/old/Other.txt"), false);
+        form.setDocName(docName, edited);
+        QCOMPARE(form.windowTitle(), title);
+    }
+
+    void presetCount_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "0 presets";
+        QTest::newRow("1") << 1 << "1 preset";
+        QTest::newRow("2") << 2 << "2 presets";
+    }
+
+    void presetCount()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        Form1 form;
+        form.setPresetCount(n);
+        QCOMPARE(form.presetCountLabel->text(), text);
+    }
+
+    void runTimeLabelIsRedForever()
+    {
+        Form1 *form = openedWindow(endless);
+        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time forever"));
+        QVERIFY(form->infiniteloop);
+        QVERIFY(form->runTimeLabel->styleSheet().contains(QStringLiteral("red")));
+        Form1 *finite = openedWindow(chain);
+        QCOMPARE(finite->runTimeLabel->text(), QStringLiteral("Estimated time 00:03:00"));
+        QVERIFY(!finite->infiniteloop);
+        QVERIFY(finite->runTimeLabel->styleSheet().isEmpty());
+    }
+
+    void openLoadsEmptyWindowThenOpensNewWindows()
+    {
+        Form1 *form = Form1::newForm();
+        fake().openFileAnswers = {chain, single, chain, dir.filePath(QStringLiteral("none.txt"))};
+        form->openCommand();
+        QCOMPARE(app::forms().size(), 1);
+        QVERIFY(form->havedoc);
+        QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2"}));
+        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("3 presets"));
+        QCOMPARE(fake().dialogs[0].filter, QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"));
+        QCOMPARE(fake().dialogs[0].defaultExtension, QStringLiteral("txt"));
+
+        form->openCommand(); // a window holding a document opens another one
+        QCOMPARE(app::forms().size(), 2);
+        QCOMPARE(app::forms()[1]->windowTitle(), QStringLiteral("single.txt - Linkora"));
+
+        app::forms()[1]->openCommand(); // already open: nothing new
+        QCOMPARE(app::forms().size(), 2);
+
+        form->openCommand(); // a failed open still shows the new, empty window
+        QCOMPARE(app::forms().size(), 3);
+        Form1 *failed = app::forms()[2];
+        QVERIFY(failed->isVisible());
+        QVERIFY(!failed->havedoc);
+        QVERIFY(failed->msgLabel->text().startsWith(QStringLiteral("Unable to open preset file")));
+    }
+
+    void failedOpenKeepsTheWindowAsItWas()
+    {
+        Form1 *form = openedWindow(chain);
+        QVERIFY(!form->openfile(dir.filePath(QStringLiteral("none.txt"))));
+        QVERIFY(!form->havedoc);
+        QCOMPARE(listNames(form).size(), 3);
+        QCOMPARE(form->windowTitle(), QStringLiteral("chain.txt - Linkora"));
+        QVERIFY(!form->msgLabel->text().isEmpty());
+    }
+
+    void saveInEmptyWindowShowsNoPresetToSave()
+    {
+        Form1 *form = Form1::newForm();
+        fake().messageAnswers = {Answer::Ok};
+        form->saveCommand();
+        QCOMPARE(fake().messages.size(), 1);
+        QCOMPARE(fake().messages[0].text, QStringLiteral("No preset to save"));
+        QCOMPARE(fake().messages[0].caption, QStringLiteral("Saving Untitled"));
+        QVERIFY(fake().messages[0].buttons == Buttons::Ok);
+        QVERIFY(fake().dialogs.isEmpty());
+    }
+
+    void saveOfInfiniteLoopAsksFirst()
+    {
+        Form1 *form = openedWindow(endless);
+        const QByteArray before = readFile(endless);
+        selectRows(form, {0});
+        form->document().setAmplitude(3, form->selection());
+        fake().messageAnswers = {Answer::No};
+        form->saveCommand();
+        const MessageBoxRequest &ask = fake().messages.last();
+        QCOMPARE(ask.text, QStringLiteral("This chained preset \"endless.txt\" has an infinite "
+                                          "loop. Do you still want to save preset?"));
+        QCOMPARE(ask.caption, QStringLiteral("endless.txt - Edited"));
+        QVERIFY(ask.buttons == Buttons::YesNo && ask.defaultButton == Answer::No && ask.question);
+        QCOMPARE(readFile(endless), before);
+
+        fake().messageAnswers = {Answer::Yes};
+        form->saveCommand();
+        QVERIFY(readFile(endless) != before);
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Saved ") + endless);
+    }
+
+    void saveAsRenamesTheWindow()
+    {
+        Form1 *form = openedWindow(chain);
+        selectRows(form, {1});
+        form->document().setAmplitude(9, form->selection());
+        form->setEdited(true);
+        const QString target = dir.filePath(QStringLiteral("renamed.txt"));
+        fake().saveFileAnswers = {QString(), target};
+        QVERIFY(form->saveAs(true) == Answer::Cancel);
+        QVERIFY(form->edited);
+        QVERIFY(form->saveAs(true) == Answer::Ok);
+        QCOMPARE(form->windowTitle(), QStringLiteral("renamed.txt - Linkora"));
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Saved ") + target);
+        QVERIFY(readFile(target).contains("\"Out1_Amplitude=9\"\r\n"));
+        QCOMPARE(fake().dialogs.last().filter, QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"));
+
+        fake().saveFileAnswers = {dir.filePath(QStringLiteral("no/such/dir/x.txt"))};
+        QVERIFY(form->saveAs(false) == Answer::No);
+        QVERIFY(form->msgLabel->text().startsWith(QStringLiteral("Unable to open")));
+    }
+
+    void closePrompt_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("dialogAnswer"); // "-" when no dialog is expected
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("cancel") << true << Answer::Cancel << "-" << false;
+        QTest::newRow("no") << true << Answer::No << "-" << true;
+        QTest::newRow("yes saves the file") << true << Answer::Yes << "-" << true;
+        QTest::newRow("yes untitled, dialog cancelled") << false << Answer::Yes << "" << false;
+        QTest::newRow("yes untitled, saved") << false << Answer::Yes << "new.txt" << true;
+    }
+
+    void closePrompt()
+    {
+        QFETCH(bool, named);
+        QFETCH(Answer, answer);
+        QFETCH(QString, dialogAnswer);
+        QFETCH(bool, closes);
+        Form1 *form = Form1::newForm();
+        if (named) {
+            QVERIFY(form->openfile(chain));
+            selectRows(form, {0});
+            form->document().setAmplitude(4, form->selection());
+        } else {
+            fake().hasClipboard = true;
+            fake().clipboard = QString::fromLatin1(presetText(numberedChildren(2)));
+            form->pasteCommand();
+        }
+        form->setEdited(true);
+        QPointer<Form1> guard(form);
+        fake().messageAnswers = {answer};
+        if (dialogAnswer != QStringLiteral("-"))
+            fake().saveFileAnswers = {dialogAnswer.isEmpty() ? QString() : dir.filePath(dialogAnswer)};
+        form->close();
+        const MessageBoxRequest &ask = fake().messages.first();
+        const QString shortName = named ? QStringLiteral("chain.txt") : QStringLiteral("Untitled");
+        QCOMPARE(ask.text, QStringLiteral("Do you want to save changes made to preset \"") +
+                               shortName +
+                               QStringLiteral("\"? Your changes will be lost if you don't save them."));
+        QCOMPARE(ask.caption, shortName + QStringLiteral(" - Edited"));
+        QVERIFY(ask.buttons == Buttons::YesNoCancel && ask.defaultButton == Answer::Yes);
+        QCOMPARE(form->isclosed, closes);
+        QCOMPARE(app::forms().contains(form), !closes);
+        if (!closes)
+            QVERIFY(form->edited);
+        if (closes && answer == Answer::Yes)
+            QVERIFY(readFile(named ? chain : dir.filePath(dialogAnswer)).contains("C0"));
+        if (named && answer == Answer::Yes)
+            QVERIFY(readFile(chain).contains("\"Out1_Amplitude=4\"\r\n"));
+    }
+
+    void exitStopsAtTheFirstCancel()
+    {
+        Form1 *first = openedWindow(chain);
+        Form1 *second = openedWindow(single);
+        first->setEdited(true);
+        second->setEdited(true);
+        fake().messageAnswers = {Answer::No, Answer::Cancel};
+        first->exitCommand();
+        QVERIFY(first->isclosed);
+        QVERIFY(!second->isclosed);
+        QCOMPARE(app::forms(), QList<Form1 *>{second});
+        QCOMPARE(fake().endProgramCalls, 0);
+
+        fake().messageAnswers = {Answer::No};
+        second->exitCommand();
+        QVERIFY(app::forms().isEmpty());
+        QVERIFY(fake().endProgramCalls >= 1);
+    }
+
+    void aboutBoxIsOnePerWindow()
+    {
+        Form1 *form = Form1::newForm();
+        Form1 *other = Form1::newForm();
+        form->aboutCommand();
+        QPointer<About> box = form->about;
+        form->aboutCommand();
+        QCOMPARE(form->about, box);
+        other->aboutCommand();
+        QVERIFY(other->about && other->about != box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(box->label1->text(), QStringLiteral("Linkora"));
+        QCOMPARE(box->versionLabel->text(), QStringLiteral("Version 2.4.1340"));
+        QCOMPARE(box->pictureBox1->pixmap().size(), QSize(128, 128));
+
+        QTest::keyClick(box, Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(box->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!form->haveabout);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(box.isNull());
+        form->aboutCommand();
+        QVERIFY(form->about && form->haveabout);
+    }
+
+    void helpOpensThePageBesideTheExecutable()
+    {
+        Form1 *form = Form1::newForm();
+        form->helpCommand();
+        QVERIFY(fake().openedWithSystem.isEmpty());
+        QVERIFY(form->msgLabel->text().contains(QStringLiteral("catenixhelp.html")));
+        QDir(dir.path()).mkpath(QStringLiteral("catenix_help"));
+        writeFile(dir, QStringLiteral("catenix_help/catenixhelp.html"), "<html></html>");
+        form->helpCommand();
+        QCOMPARE(fake().openedWithSystem,
+                 QStringList{dir.filePath(QStringLiteral("catenix_help/catenixhelp.html"))});
+    }
+
+    void screenshotOfAChain()
+    {
+        startScript(QStringLiteral(CATENIX_EXAMPLES_DIR));
+        Form1 *form = openedWindow(QStringLiteral(CATENIX_EXAMPLES_DIR "/Daily Chain.txt"));
+        QCOMPARE(form->presetsList->count(), 3);
+        selectRows(form, {0, 2});
+        form->tabControl->setCurrentIndex(3);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QString png = QStringLiteral(CATENIX_BUILD_DIR "/catenix-main-window.png");
+        QVERIFY(form->grab().save(png));
+        form->aboutCommand();
+        QVERIFY(form->about->grab().save(QStringLiteral(CATENIX_BUILD_DIR "/catenix-about.png")));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
