@@ -512,4 +512,21 @@ TEST_F(Props, SettersFailCleanlyWhenMemoryRunsOut)
     EXPECT_EQ(result, 1);
 }
 
+TEST_F(Props, NameKeepsItsRecordWhenMemoryRunsOutWhileReadingIt)
+{
+    for (long n = 1; n < 20; n++) {
+        Preset *chain = chain3();
+        Preset *child = child_of(chain, 1);
+        xmalloc_fail_at(n);
+        char *name = preset_name(child);
+        xmalloc_fail_at(0);
+        if (name) {
+            EXPECT_STREQ(name, "b") << "failing allocation " << n;
+        }
+        // Whatever failed, the child still holds its own name and nothing derived replaced it.
+        EXPECT_STREQ(preset_name(child), "b") << "failing allocation " << n;
+        EXPECT_EQ(child->edited, 0) << "failing allocation " << n;
+    }
+}
+
 } // namespace

@@ -187,6 +187,13 @@ char *preset_forlabel_follow(Preset *ptr, const char *label, int follow)
     return interned;
 }
 
+int preset_hastext(Preset *ptr, const char *label, int follow)
+{
+    const char *start;
+    size_t len;
+    return text_span(preset_get(ptr, label, follow), &start, &len);
+}
+
 char *preset_forlabel(Preset *ptr, const char *label) { return preset_forlabel_follow(ptr, label, 1); }
 
 char *preset_strprop(Preset *ptr, const char *prop, const char *def_val)

@@ -74,7 +74,8 @@ char *preset_name(Preset *ptr)
         return ptr->name;
     char *name = preset_forlabel_follow(ptr, "PresetName", 0);
     if (!name) {
-        if (!(name = derived_name(ptr)))
+        // A present name that could not be read (no memory) must not be replaced by a derived one.
+        if (preset_hastext(ptr, "PresetName", 0) || !(name = derived_name(ptr)))
             return nullptr;
         // A chain's own keys are never saved, and the selection {0} would rename its first child.
         static const int first[] = {0};

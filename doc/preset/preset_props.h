@@ -38,6 +38,8 @@ extern char preset_Missing[];
 Value *preset_get(Preset *ptr, const char *key, int follow);
 char *preset_forlabel(Preset *ptr, const char *label);
 char *preset_forlabel_follow(Preset *ptr, const char *label, int follow);
+// 1 when the key has a readable text (a last line with "=" and a closing quote).
+int preset_hastext(Preset *ptr, const char *label, int follow);
 
 // Typed reads with a default for an absent key, following the base preset.
 char *preset_strprop(Preset *ptr, const char *prop, const char *def_val);
