@@ -1,0 +1,240 @@
+/* presetmerge: runs one operation of the merge interface on preset files from the command line. */
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "merge.h"
+
+enum Mode { MODE_NONE, MODE_MERGE, MODE_CSV, MODE_FREQLIST, MODE_FIELD, MODE_TWOGEN, MODE_CONVERT, MODE_CHAIN };
+
+struct Options {
+    enum Mode mode;
+    const char *modearg; /* the field name or the description */
+    const char *second;
+    const char *prefs;
+    const char *outname;
+    const char *basedir;
+    int append;
+    int startday;
+    maptable *vars;
+    const char **presets;
+    int count;
+};
+
+static const char USAGE[] =
+    "Usage: presetmerge [OPTION]... MODE PRESET...\n"
+    "Runs one operation on the preset files given and writes its result.\n"
+    "\n"
+    "Modes (exactly one):\n"
+    "  --merge            merge all presets into the first and write the merged preset\n"
+    "  --csv              write one database line per program of each preset\n"
+    "  --freqlist         write one frequency list line per preset (per child of a chain)\n"
+    "  --field NAME       write the value of the field NAME of each preset, one line each\n"
+    "  --twogen           write the two-generator frequency list of exactly two presets\n"
+    "  --convert DESC     convert the full-preset description DESC into a preset, merge it\n"
+    "                     into the one preset given and write the result\n"
+    "  --chain DESC       write the child presets of a chain scheduled from the full-preset\n"
+    "                     description DESC, each based on the one preset given\n"
+    "\n"
+    "Options:\n"
+    "  --second DESC2     with --convert: a second description for the second generator\n"
+    "  --day N            with --convert or --chain: the number of the first day (default 1)\n"
+    "  --prefs FILE       with --chain: \"SetName=PresetFile\" lines choosing a base per set\n"
+    "  -o FILE            write to FILE instead of the standard output\n"
+    "  --append           add to the end of the output file instead of replacing it\n"
+    "  --basedir DIR      look base presets up in the folder DIR\n"
+    "  --var NAME=VALUE   set a template variable (repeatable); \"start\" is the first day\n"
+    "                     number a conversion's notes show, and sets \"end\"\n"
+    "  --template FILE    regenerate the notes of the written preset from the template FILE\n"
+    "  --help             show this text\n"
+    "\n"
+    "On failure the reason is written to the standard error and the exit status is 1;\n"
+    "a wrong command line gives status 2.\n";
+
+static int usage_error(const char *what, const char *arg)
+{
+    fprintf(stderr, "presetmerge: %s%s\nTry 'presetmerge --help'.\n", what, arg ? arg : "");
+    return 0;
+}
+
+static int put_var(struct Options *opts, const char *name, const char *value)
+{
+    if (!opts->vars && !(opts->vars = maptable_string_create(0)))
+        return usage_error("out of memory", NULL);
+    if (maptable_put(opts->vars, name, (void *)value) == (void *)-1)
+        return usage_error("out of memory", NULL);
+    return 1;
+}
+
+static int set_var(struct Options *opts, const char *arg)
+{
+    const char *eq = strchr(arg, '=');
+    if (!eq || eq == arg)
+        return usage_error("--var needs NAME=VALUE: ", arg);
+    size_t len = (size_t)(eq - arg);
+    char *name = malloc(len + 1);
+    if (!name)
+        return usage_error("out of memory", NULL);
+    memcpy(name, arg, len);
+    name[len] = '\0';
+    int ok = put_var(opts, name, eq + 1);
+    free(name);
+    return ok;
+}
+
+static int set_mode(struct Options *opts, enum Mode mode, const char *arg)
+{
+    if (opts->mode != MODE_NONE)
+        return usage_error("only one mode may be given", NULL);
+    opts->mode = mode;
+    opts->modearg = arg;
+    return 1;
+}
+
+static int parse_day(const char *text, int *day)
+{
+    char *end;
+    errno = 0;
+    long val = strtol(text, &end, 10);
+    if (!*text || *end || errno || val < INT_MIN || val > INT_MAX)
+        return usage_error("--day needs a whole number: ", text);
+    *day = (int)val;
+    return 1;
+}
+
+static int takes_value(const char *opt)
+{
+    static const char *const names[] = {"--field", "--convert", "--chain", "--second", "--prefs", "--day",
+                                        "-o",      "--basedir", "--var",   "--template"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; i++)
+        if (!strcmp(opt, names[i]))
+            return 1;
+    return 0;
+}
+
+/* The value of an option that takes one, or null after a message. */
+static const char *take(int argc, char **argv, int *i)
+{
+    if (*i + 1 >= argc) {
+        usage_error("missing value after ", argv[*i]);
+        return NULL;
+    }
+    return argv[++*i];
+}
+
+/* 1 to run, 0 for a usage error, -1 after --help. */
+static int parse(int argc, char **argv, struct Options *opts)
+{
+    int options = 1;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *v = NULL;
+        int ok = 1;
+        if (!options || a[0] != '-' || !a[1]) {
+            opts->presets[opts->count++] = a;
+        } else if (!strcmp(a, "--")) {
+            options = 0;
+        } else if (!strcmp(a, "--help")) {
+            return -1;
+        } else if (!strcmp(a, "--merge")) {
+            ok = set_mode(opts, MODE_MERGE, NULL);
+        } else if (!strcmp(a, "--csv")) {
+            ok = set_mode(opts, MODE_CSV, NULL);
+        } else if (!strcmp(a, "--freqlist")) {
+            ok = set_mode(opts, MODE_FREQLIST, NULL);
+        } else if (!strcmp(a, "--twogen")) {
+            ok = set_mode(opts, MODE_TWOGEN, NULL);
+        } else if (!strcmp(a, "--append")) {
+            opts->append = 1;
+        } else if (!takes_value(a)) {
+            ok = usage_error("unknown option ", a);
+        } else if (!(v = take(argc, argv, &i))) {
+            return 0;
+        } else if (!strcmp(a, "--field")) {
+            ok = set_mode(opts, MODE_FIELD, v);
+        } else if (!strcmp(a, "--convert")) {
+            ok = set_mode(opts, MODE_CONVERT, v);
+        } else if (!strcmp(a, "--chain")) {
+            ok = set_mode(opts, MODE_CHAIN, v);
+        } else if (!strcmp(a, "--second")) {
+            opts->second = v;
+        } else if (!strcmp(a, "--prefs")) {
+            opts->prefs = v;
+        } else if (!strcmp(a, "--day")) {
+            ok = parse_day(v, &opts->startday);
+        } else if (!strcmp(a, "-o")) {
+            opts->outname = v;
+        } else if (!strcmp(a, "--basedir")) {
+            opts->basedir = v;
+        } else if (!strcmp(a, "--var")) {
+            ok = set_var(opts, v);
+        } else if (!strcmp(a, "--template")) {
+            ok = put_var(opts, "template", v);
+        }
+        if (!ok)
+            return 0;
+    }
+    if (opts->mode == MODE_NONE)
+        return usage_error("choose a mode: --merge, --csv, --freqlist, --field, --twogen, --convert or --chain",
+                           NULL);
+    if (opts->second && opts->mode != MODE_CONVERT)
+        return usage_error("--second belongs to --convert", NULL);
+    if (opts->prefs && opts->mode != MODE_CHAIN)
+        return usage_error("--prefs belongs to --chain", NULL);
+    return 1;
+}
+
+static int run(const struct Options *opts, Merge *merge)
+{
+    switch (opts->mode) {
+    case MODE_MERGE:
+        return merge_mergepresets(merge);
+    case MODE_CSV:
+        return merge_makecsv(merge);
+    case MODE_FREQLIST:
+        return merge_makefreqlist(merge);
+    case MODE_FIELD:
+        merge_mergeprintfield(merge, opts->modearg);
+        return 1;
+    case MODE_TWOGEN:
+        return merge_twogen(merge);
+    case MODE_CONVERT:
+        return merge_convert_full_preset(merge, opts->modearg, opts->second, opts->startday);
+    case MODE_CHAIN:
+        return merge_chain(merge, opts->modearg, opts->startday, opts->prefs);
+    case MODE_NONE:
+        break;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    struct Options opts = {0};
+    opts.startday = 1;
+    opts.presets = calloc((size_t)argc + 1, sizeof *opts.presets);
+    if (!opts.presets) {
+        fputs("presetmerge: out of memory\n", stderr);
+        return 1;
+    }
+    int parsed = parse(argc, argv, &opts);
+    int status = 2;
+    if (parsed < 0) {
+        fputs(USAGE, stdout);
+        status = 0;
+    } else if (parsed > 0) {
+        static char err[65536];
+        Merge *merge = merge_new(opts.outname, opts.count, opts.presets, opts.append, opts.vars, err,
+                                 (int)sizeof err, opts.basedir);
+        int ok = merge && run(&opts, merge);
+        if (!ok)
+            fprintf(stderr, "presetmerge: %s\n", err[0] ? err : "out of memory");
+        merge_free(merge);
+        status = ok ? 0 : 1;
+    }
+    maptable_free(opts.vars);
+    free(opts.presets);
+    return status;
+}

@@ -1,0 +1,233 @@
+// Outputs of loaded presets for the merge interface, and the full-preset conversion entry points.
+#include "preset_outputs.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "full.h"
+#include "preset_chain.h"
+#include "preset_props.h"
+#include "twogen.h"
+#include "util.h"
+#include "value_text.h"
+
+namespace {
+
+Preset *preset_at(vector *list, int i) { return static_cast<Preset *>(vector_elementat(list, i)); }
+
+// Merged and converted presets may carry no file name; messages then show an empty one.
+const char *name_of(const Preset *ptr) { return ptr->filename ? ptr->filename : ""; }
+
+int write_text(Preset *ptr, FILE *out, const char *text)
+{
+    size_t len = text ? strlen(text) : 0;
+    if (len && fwrite(text, 1, len, out) != len)
+        return out_err(ptr->err, "Write error", 1);
+    return 1;
+}
+
+// A vector of entries released at scope exit.
+struct FreqList {
+    vector *list;
+    explicit FreqList(vector *v) : list(v) {}
+    ~FreqList()
+    {
+        if (list)
+            vector_free(list);
+    }
+    FreqList(const FreqList &) = delete;
+    FreqList &operator=(const FreqList &) = delete;
+};
+
+// A description released at scope exit.
+struct FullRef {
+    Full *fullp;
+    explicit FullRef(Full *f) : fullp(f) {}
+    ~FullRef() { full_free(fullp); }
+    FullRef(const FullRef &) = delete;
+    FullRef &operator=(const FullRef &) = delete;
+};
+
+} // namespace
+
+int preset_printcsv_one(Preset *ptr, FILE *out)
+{
+    Value *programs = preset_get(ptr, "Loaded_Programs", 0);
+    if (!programs)
+        return 1;
+    Value *freqs = preset_get(ptr, "Loaded_Frequencies", 0);
+    if (!freqs)
+        return out_errf(ptr->err, 0, "%s missing Loaded_Frequencies entries", name_of(ptr));
+    int count = value_length(programs);
+    if (count != value_length(freqs))
+        return out_errf(ptr->err, 0, "In %s, Loaded_Programs has %d entries, Loaded_Frequencies has %d entries",
+                        name_of(ptr), count, value_length(freqs));
+    ValueScratch name(VALUE_TEXTBUF), text(VALUE_TEXTBUF), plain(VALUE_TEXTBUF);
+    if (!name.data || !text.data || !plain.data)
+        return out_err(ptr->err, "Out of memory", 0);
+    for (int i = 0; i < count; i++) {
+        value_appendstringat(programs, i, name.data, name.data + VALUE_TEXTBUF);
+        value_appendstringat(freqs, i, text.data, text.data + VALUE_TEXTBUF);
+        rmdwell(text.data, plain.data);
+        if (fprintf(out, "\"%s\",CUST,,\"\",\"%s\",,,180\r\n", name.data, plain.data) < 0)
+            return out_err(ptr->err, "Write error", 1);
+    }
+    return 1;
+}
+
+int child_printcsv(Preset *ptr, FILE *out)
+{
+    for (int i = 0; i < preset_childrencount(ptr); i++)
+        if (!preset_printcsv_one(preset_at(ptr->children, i), out))
+            return 0;
+    return 1;
+}
+
+int preset_printcsv(Preset *ptr, FILE *out)
+{
+    // A child that failed makes the whole output fail: its lines are missing.
+    if (preset_ischain(ptr) && !child_printcsv(ptr, out))
+        return 0;
+    return preset_printcsv_one(ptr, out);
+}
+
+int64_t preset_getrepeat(Preset *ptr)
+{
+    Value *value = preset_get(ptr, "Repeat_Each_Program", 1);
+    if (!value)
+        return 1;
+    intmax_t repeat = value_getint(value);
+    if (repeat == INTMAX_MIN || repeat > INT_MAX) {
+        out_errf(ptr->err, 0, "Invalid program repeat in %s", name_of(ptr));
+        return INT64_MIN;
+    }
+    // Every program plays at least once.
+    return std::max<int64_t>(repeat, 1);
+}
+
+int printchildfreq(Preset *ptr, FILE *out)
+{
+    int64_t repeat = preset_getrepeat(ptr);
+    if (repeat == INT64_MIN)
+        return 0;
+    Value *freqs = preset_get(ptr, "Loaded_Frequencies", 0);
+    // No programs: an empty line keeps one line per preset.
+    if (!freqs)
+        return write_text(ptr, out, "\r\n");
+    return value_printfreqlist(freqs, static_cast<int>(repeat), out);
+}
+
+int preset_printfreqlist(Preset *ptr, FILE *out)
+{
+    if (!preset_ischain(ptr))
+        return printchildfreq(ptr, out);
+    int ok = 1;
+    for (int i = 0; i < preset_childrencount(ptr); i++)
+        if (!printchildfreq(preset_at(ptr->children, i), out))
+            ok = 0;
+    return ok;
+}
+
+void preset_printfield(Preset *ptr, const char *field, FILE *out)
+{
+    if (preset_ischain(ptr)) {
+        for (int i = 0; i < preset_childrencount(ptr); i++)
+            preset_printfield(preset_at(ptr->children, i), field, out);
+        return;
+    }
+    if (Value *value = preset_get(ptr, field, 1))
+        value_printvalue(value, out);
+    write_text(ptr, out, "\r\n");
+}
+
+vector *preset_getfreqs(Preset *ptr)
+{
+    int64_t repeat = preset_getrepeat(ptr);
+    if (repeat == INT64_MIN)
+        return nullptr;
+    vector *freqs = preset_newlist(ptr);
+    Value *value = preset_get(ptr, "Loaded_Frequencies", 0);
+    if (!freqs || !value)
+        return freqs;
+    // Parsed through a copy of the record, so that the key's own parse cache (built once, for run
+    // times) is neither used nor set here and either may come first.
+    Value scratch = *value;
+    scratch.freqlist = nullptr;
+    int ok = value_getfreqs(&scratch, static_cast<int>(repeat), freqs);
+    if (scratch.freqlist)
+        vector_free(scratch.freqlist);
+    if (!ok) {
+        vector_free(freqs);
+        return nullptr;
+    }
+    return freqs;
+}
+
+int preset_twogen(Preset *ptr, vector *list, FILE *out)
+{
+    if (vector_length(list) < 2)
+        return out_err(ptr->err, "Need 2 presets for a 2 generator preset.", 0);
+    Preset *first = preset_at(list, 0), *second = preset_at(list, 1);
+    FreqList list1(preset_getfreqs(first));
+    if (!list1.list)
+        return 0;
+    FreqList list2(preset_getfreqs(second));
+    if (!list2.list)
+        return 0;
+    Freq *zero = objman_freqforstr(ptr->objman, "0");
+    if (!zero)
+        return 0;
+    Out *text = out_new();
+    if (!text)
+        return out_err(ptr->err, "Out of memory", 0);
+    int ok = freq_merge_list4(list1.list, list2.list, zero, text, name_of(first), name_of(second), 0, 0) >= 0 &&
+             write_text(ptr, out, out_string(text));
+    out_free(text);
+    return ok;
+}
+
+int setdays(maptable *vars, int days, Out *err)
+{
+    void *start = maptable_get(vars, "start");
+    if (!start || start == MAPTABLE_FAILED)
+        return 1;
+    intmax_t first = util_getint(static_cast<const char *>(start), nullptr);
+    intmax_t last;
+    // A start that is no number gives no end: the caller's text is left as it is.
+    if (first == INTMAX_MIN || __builtin_add_overflow(first, static_cast<intmax_t>(days) - 1, &last))
+        return 1;
+    char text[32];
+    snprintf(text, sizeof text, "%jd", last);
+    if (maptable_put(vars, "end", text) == MAPTABLE_FAILED)
+        return out_err(err, "Out of memory", 0);
+    return 1;
+}
+
+int preset_convertfromfull(vector *list, const char *fullpreset1, const char *fullpreset2, int startday)
+{
+    Preset *first = preset_at(list, 0);
+    int convert = fullpreset2 != nullptr;
+    FullRef one(full_new(fullpreset1, first->unique, convert, first->objman));
+    if (!one.fullp)
+        return 0;
+    FullRef two(convert ? full_new(fullpreset2, first->unique, 1, first->objman) : nullptr);
+    if (convert && !two.fullp)
+        return 0;
+    int days = std::max(full_days(one.fullp), two.fullp ? full_days(two.fullp) : 0);
+    if (first->vars && !setdays(first->vars, days, first->err))
+        return 0;
+    Preset *converted = full_merge(one.fullp, two.fullp, startday);
+    if (!converted)
+        return 0;
+    if (vector_append_element(list, converted) < 0)
+        return out_err(first->err, "Out of memory", 0);
+    return 1;
+}
+
+int preset_chain(vector *list, const char *fullpreset1, int startday, FILE *out, maptable *prefs)
+{
+    Preset *first = preset_at(list, 0);
+    FullRef fullp(full_new(fullpreset1, first->unique, 0, first->objman));
+    return fullp.fullp && full_chain(fullp.fullp, startday, out, first, prefs);
+}
