@@ -496,7 +496,10 @@ int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrS
     if (!haveDoc())
         return 0;
     Selection list = convertSelection(listbox);
-    const QByteArray text = copystring(str);
+    // Multi-line notes are stored with the file's own CR LF line ends.
+    QString lines = str;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray text = copystring(lines);
     form->setMsg(QString());
     if (list.empty()) {
         form->setMsg(QStringLiteral("No items selected"));

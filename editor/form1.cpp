@@ -227,6 +227,8 @@ void Form1::openCommand()
 void Form1::saveCommand()
 {
     setMsg(QString());
+    if (!commitFocusedField())
+        return;
     if (checkLoop() != Answer::Ok)
         return;
     if (!docName.isEmpty())
@@ -238,6 +240,8 @@ void Form1::saveCommand()
 Answer Form1::saveAs(bool dochecks)
 {
     setMsg(QString());
+    if (!commitFocusedField())
+        return Answer::Cancel;
     if (dochecks && checkLoop() != Answer::Ok)
         return Answer::Cancel;
     const QString path = app::toolkit().saveFileDialog(this, saveAsDialog);
@@ -292,6 +296,11 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     if (isclosed) {
         event->accept();
+        return;
+    }
+    // A typed value would otherwise vanish with the window, unasked.
+    if (!commitFocusedField()) {
+        event->ignore();
         return;
     }
     if (edited && !saveOnClose()) {
@@ -472,6 +481,8 @@ void Form1::filesDropped(const QStringList &files)
 // by focus. Plain text fields keep their own editing keys, except the document's redo.
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (settingsEvent(watched, event))
+        return true;
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

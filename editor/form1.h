@@ -5,7 +5,9 @@
 
 #include "bridge_props.h"
 #include "document.h"
+#include "settings_fields.h"
 #include "toolkit.h"
+#include "validation.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -23,6 +25,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+// The bridge's property setters, as the validators receive them.
+using SetDouble = int (Document::*)(double, const Selection &);
+using SetInt = int (Document::*)(int, const Selection &);
+using SetStr = int (Document::*)(const QString &, QListWidget *);
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -60,6 +67,36 @@ public:
 #undef FORM_DECLARE_STRING
     void setRepeatChain(int value);
     void setTime(const QString &text);
+
+    // Validators: each checks a control's value and commits it to the selected children.
+    void validDouble(const QString &text, QString &last, const QString &err, double min,
+                     double max, SetDouble docset, LeaveEvent &e);
+    void validInt(const QString &text, QString &last, const QString &err, int min, int max,
+                  SetInt docset, LeaveEvent &e);
+    void validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
+                  SetStr docset, LeaveEvent &e);
+    void validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
+                  SetStr docset);
+    int validBool(QCheckBox *checkbox, int last, SetInt docset);
+#define FORM_DECLARE_VALID_FIELD(control, setting, ...) void valid##setting(LeaveEvent &e);
+#define FORM_DECLARE_VALID_CHANGE(control, setting, ...) void valid##setting();
+    SETTINGS_NUMBER_FIELDS(FORM_DECLARE_VALID_FIELD)
+    SETTINGS_WHOLE_FIELDS(FORM_DECLARE_VALID_FIELD)
+    SETTINGS_TEXT_FIELDS(FORM_DECLARE_VALID_FIELD)
+    SETTINGS_COMBOS(FORM_DECLARE_VALID_CHANGE)
+    SETTINGS_CHECKS(FORM_DECLARE_VALID_CHANGE)
+#undef FORM_DECLARE_VALID_FIELD
+#undef FORM_DECLARE_VALID_CHANGE
+    // The two output modes exclude each other: choosing one clears the other.
+    void validOut2Follow();
+    void validOut1Fixed();
+    // Runs the validator of a field the focus is about to leave; false keeps the focus there.
+    bool leaveField(QWidget *control);
+    // Commits a change typed into the focused settings field before the document is saved or
+    // the window closes; false (with the field's message shown) when the text is invalid.
+    bool commitFocusedField();
+    // The text a settings field shows, as its validator reads it.
+    QString fieldText(const QWidget *control) const;
 
     // Commands of the menus and buttons.
     void openCommand();
@@ -102,9 +139,17 @@ public:
     bool fieldEnabled = true;
     int suspendupdates = 0;
 
-    // Remembered values of the settings controls, by control.
+    // Remembered values of the settings controls, by control: texts of fields and combo boxes,
+    // states of check boxes and option buttons (INT_MIN for mixed).
     QHash<const QObject *, QString> lastText;
-    QHash<const QObject *, int> lastValue;
+    QHash<const QObject *, int> lastState;
+
+    // The field whose text Escape restores, its text when it was entered, and the selection
+    // that text belonged to.
+    QPointer<QWidget> lastEnteredText;
+    QString lastValue;
+    QString lastEnteredName;
+    Selection lastEnteredSelection;
 
     // Controls of the window.
     QLabel *label1 = nullptr;
@@ -168,6 +213,13 @@ private:
     void buildControls();
     void buildMenus();
     void buildSettingsTabs();
+    void connectValidators();
+    void setToolTips();
+    void enterField(QWidget *control);
+    void escapeField();
+    bool settingsEvent(QObject *watched, QEvent *event);
+    bool committed(const Selection &list);
+    void validOption(QRadioButton *chosen, SetInt chosenSet, QRadioButton *other, SetInt otherSet);
     void updateTitle();
     bool saveOnClose();
 
@@ -182,6 +234,9 @@ private:
     void showOption(QRadioButton *button, int value);
 
     Document doc;
+    QHash<const QObject *, void (Form1::*)(LeaveEvent &)> leaveHandlers;
+    // A rejected field about to take the focus back: entering fields records nothing meanwhile.
+    QPointer<QWidget> pendingFocus;
 };
 
 #endif

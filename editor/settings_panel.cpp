@@ -1,8 +1,13 @@
-// The eight settings tabs and the display setters that fill them from the bridge.
+// The eight settings tabs: their controls, the display setters that fill them from the bridge,
+// and the validators that commit what the user changes.
 #include "form1.h"
+
+#include "presetlist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <climits>
 #include <cmath>
@@ -86,6 +92,10 @@ QComboBox *combo(const char *name, const QStringList &items, const QString &init
     box->addItems(items);
     box->setEditText(initial);
     box->setMinimumWidth(180);
+    // Every keystroke commits what was typed: no completion may add to it, and the items are
+    // suggestions that typing must not extend.
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
     return box;
 }
 
@@ -298,7 +308,7 @@ void Form1::buildSettingsTabs()
     p.grid->setRowStretch(4, 1);
     settingsGroups << p.group;
 
-    // The shadowing controls only show values: this tab is never disabled.
+    // The shadowing controls stay usable with nothing selected: this tab is never disabled.
     p = addPage(tabs, QStringLiteral("Shadowing"), QStringLiteral("Output Shadowing"));
     g = p.group;
     g->setToolTip(QStringLiteral("Set Output 2 controls"));
@@ -316,7 +326,7 @@ void Form1::buildSettingsTabs()
     out1FixedHz = field("out1FixedHz", g, 60, true);
     swapFrequencyAmplitude = check("swapFrequencyAmplitude",
                                    QStringLiteral("Swap Frequencies + Amplitudes For Out 1 and Out 2"), g);
-    p.grid->addLayout(sentence({text(QStringLiteral("Ouput = ("), g), shadowGen,
+    p.grid->addLayout(sentence({text(QStringLiteral("Output = ("), g), shadowGen,
                                 text(QStringLiteral("X"), g, true), shadowFactor,
                                 text(QStringLiteral(")"), g), text(QStringLiteral("+"), g, true),
                                 shadowConstant, text(QStringLiteral("Hz"), g)}),
@@ -333,6 +343,9 @@ void Form1::buildSettingsTabs()
                       3, 0, 1, 6);
     p.grid->addWidget(swapFrequencyAmplitude, 4, 0, 1, 6);
     p.grid->setRowStretch(5, 1);
+
+    setToolTips();
+    connectValidators();
 }
 
 void Form1::setFieldEnabled(bool flag)
@@ -346,7 +359,7 @@ void Form1::setFieldEnabled(bool flag)
 
 void Form1::showDouble(QLineEdit *field, double value)
 {
-    const QString shown = std::isnan(value) ? QString() : QString::number(value, 'g', 15);
+    const QString shown = formatNumber(value);
     field->setText(shown);
     lastText[field] = shown;
 }
@@ -360,13 +373,21 @@ void Form1::showInt(QLineEdit *field, int value)
 
 void Form1::showText(QWidget *control, const QString &value)
 {
+    // Remembered first: a combo box validates the change that showing it makes.
+    if (auto *notes = qobject_cast<QPlainTextEdit *>(control)) {
+        // Stored notes end their lines with CR LF; the field shows plain line breaks.
+        QString shown = value;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lastText[control] = shown;
+        notes->setPlainText(shown);
+        lastText[control] = notes->toPlainText();
+        return;
+    }
+    lastText[control] = value;
     if (auto *line = qobject_cast<QLineEdit *>(control))
         line->setText(value);
-    else if (auto *notes = qobject_cast<QPlainTextEdit *>(control))
-        notes->setPlainText(value);
     else if (auto *box = qobject_cast<QComboBox *>(control))
         box->setEditText(value);
-    lastText[control] = value;
 }
 
 void Form1::showCheck(QCheckBox *box, int value)
@@ -380,7 +401,7 @@ void Form1::showCheck(QCheckBox *box, int value)
     } else {
         return;
     }
-    lastValue[box] = value;
+    lastState[box] = value;
 }
 
 void Form1::showOption(QRadioButton *button, int value)
@@ -389,6 +410,7 @@ void Form1::showOption(QRadioButton *button, int value)
     button->setAutoExclusive(false);
     button->setChecked(value == 1);
     button->setAutoExclusive(true);
+    lastState[button] = value;
 }
 
 void Form1::setTime(const QString &value)
@@ -457,3 +479,383 @@ void Form1::setSortFrequencies(const QString &value) { showText(sortFrequenciesC
 void Form1::setWobbleAmplitude(const QString &value) { showText(wobbleAmplitudeCombo, value); }
 void Form1::setWobbleFrequency(const QString &value) { showText(wobbleFrequencyCombo, value); }
 void Form1::setWobbleHarmonic(const QString &value) { showText(wobbleHarmonicCombo, value); }
+
+void Form1::setToolTips()
+{
+    const QString offsetTip =
+        QStringLiteral("The output waveform is offset by this percentage (from -100 to 100%)");
+    const QString phaseTip = QStringLiteral("The waveform has this phase angle applied (0-360\u00b0)");
+    const QString fixedTip = QStringLiteral("Set Out 1 to run at a fixed carrier frequency. Out 2 "
+                                            "will create sidebands which will hit the program "
+                                            "frequency");
+    const struct {
+        QWidget *control;
+        QString tip;
+    } tips[] = {
+        {presetNameText, QStringLiteral("Name of child preset")},
+        {repeatChainText, QStringLiteral("Number of times entire chained preset repeats")},
+        {runForText, QStringLiteral("Amount of time child preset runs in hours")},
+        {run_from_combo, QStringLiteral("Start time for child preset to run")},
+        {run_to_combo, QStringLiteral("End time of child preset to run")},
+        {stopWhenComplete,
+         QStringLiteral("If selected, \"Run From\" and \"Run For\" will only function when the "
+                        "sequence has completed its cycle.")},
+        {timeText, QStringLiteral("Time of selected presets")},
+        {notesText, QStringLiteral("Notes for selected presets")},
+        {repeatSequenceText, QStringLiteral("Number of times child preset repeats")},
+        {dwellMultiplierText,
+         QStringLiteral("All program dwells are altered using this multiplier")},
+        {frequencyMultiplierText, QStringLiteral("All frequencies multiplied by this value")},
+        {removeDuplicateCheck, QStringLiteral("Skip frequencies that have already been applied.")},
+        {applyDisintegrativeCheck,
+         QStringLiteral("*Experimental* Fields move slower through tissue. This factor alters all "
+                        "BP, DNA, and MW frequencies to compensate.")},
+        {sortFrequenciesCombo,
+         QStringLiteral("Select how you wish to sort frequencies in each selected program. BP and "
+                        "MW frequencies are not sorted.")},
+        {spacerCheck, QStringLiteral("Adding a 'padding' frequency after every program frequency.")},
+        {spacerFreq, QStringLiteral("This frequency runs after each program frequency.")},
+        {spacerDwell,
+         QStringLiteral("Run the 'padding' frequency for this number of seconds.")},
+        {dutyText, QStringLiteral("Duty cycle for square wave (0-100)")},
+        {lockCheck, QStringLiteral("Prevent Amplitude, Offset, and Waveform from being changed by "
+                                   "the program")},
+        {amplitudeText, QStringLiteral("Amplitude in volts (0-20)")},
+        {amplitude2Text, QStringLiteral("Amplitude in volts for Out 2 (0-20)")},
+        {modulateCheck, QStringLiteral("Set Out 1 to be modulated by Out 2")},
+        {offset1Text, offsetTip},
+        {offset2Text, offsetTip},
+        {phase1Text, phaseTip},
+        {phase2Text, phaseTip},
+        {gateText, QStringLiteral("The frequency to switch signal on and off")},
+        {gate1Check, QStringLiteral("Apply gate to Out 1")},
+        {gate2Check, QStringLiteral("Apply gate to Out 2")},
+        {wobbleAmplitudeCombo, QStringLiteral("Select waveform for Amplitude Wobble")},
+        {wobbleAmplitudePercentText, QStringLiteral("Percentage of amplitude to wobble")},
+        {wobbleAmplitudeStepsText, QStringLiteral("Number of steps used in amplitude wobble")},
+        {wobbleFrequencyCombo, QStringLiteral("Select waveform for Frequency Wobble")},
+        {wobbleFrequencyPercentText, QStringLiteral("Percentage of frequency to wobble")},
+        {wobbleFrequencyStepsText, QStringLiteral("Number of steps used in frequency wobble")},
+        {wobbleHarmonicCombo,
+         QStringLiteral("Output frequency altered based on these parameters")},
+        {rampText,
+         QStringLiteral("Time in seconds to gently ramp amplitude. Zero for no ramp.")},
+        {ramp1Check, QStringLiteral("Gently ramp amplitude when frequency starts")},
+        {ramp2Check, QStringLiteral("Gently ramp amplitude down between frequencies")},
+        {reduceCheck, QStringLiteral("Reduce amplitude for low frequencies")},
+        {reduceLimitText, QStringLiteral("Maximum frequency where amplitude is reduced")},
+        {freqMax1Text, QStringLiteral("Maximum output frequency for Out 1. Zero to use device "
+                                      "maximum.")},
+        {freqMax2Text, QStringLiteral("Maximum output frequency for Out 2. Zero to use device "
+                                      "maximum.")},
+        {freqMin1Text, QStringLiteral("Minimum output frequency for Out 1. Zero to disable.")},
+        {freqMin2Text, QStringLiteral("Minimum output frequency for Out 2. Zero to disable.")},
+        {harmonicTypeCombo,
+         QStringLiteral("Apply this type of harmonic / subharmonic is frequency is outside "
+                        "limits. * indicates experimental.")},
+        {shadowGen, QStringLiteral("Set both outputs to follow (shadow) this generator's output. "
+                                   "Zero disables shadowing.")},
+        {shadowFactor,
+         QStringLiteral("Multiply the selected generator's frequency by this value to set the "
+                        "frequency of both outputs. This is the \"Factor\".")},
+        {shadowConstant,
+         QStringLiteral("Add the selected generator's frequency to this value to set the "
+                        "frequency of both output. This is the \"Constant\"")},
+        {swapWaveformTime,
+         QStringLiteral("The waveforms of Out 1 and Out 2 can be periodically changed. This is "
+                        "useful for contact mode and making colloidal silver. Set to zero to "
+                        "disable waveform swapping. ")},
+        {out2Follow, QStringLiteral("Set Out 2 to follow Out 1's frequency with this formula")},
+        {out2Factor, QStringLiteral("Multiply Out 1 frequency by this value to create Out 2 "
+                                    "frequency. This is the \"Factor\"")},
+        {out2Constant, QStringLiteral("Add this frequency to Out 2. This is the \"Constant\"")},
+        {out2Subtract,
+         QStringLiteral("When selected, the database frequency of Out 1 is subtracted from Out 2. "
+                        "This creates a \"beat\" frequency equal to the Out 1 database frequency. "
+                        "If the result is <= 0, the best Octave harmonic is subtracted.")},
+        {out1Fixed, fixedTip},
+        {out1FixedHz, fixedTip},
+        {swapFrequencyAmplitude,
+         QStringLiteral("The output frequency and amplitude of Ou1 is sent to Out 2, and vice "
+                        "versa. This is useful for programs that require a fixed carrier.")},
+    };
+    for (const auto &t : tips)
+        t.control->setToolTip(t.tip);
+}
+
+// Remembered values start as what the controls show, and exist before any validator holds a
+// reference into them.
+void Form1::connectValidators()
+{
+#define CONNECT_FIELD(control, setting, ...)                                                       \
+    lastText.insert(control, fieldText(control));                                                  \
+    leaveHandlers.insert(control, &Form1::valid##setting);
+#define CONNECT_COMBO(control, setting, ...)                                                       \
+    lastText.insert(control, control->currentText());                                              \
+    connect(control, &QComboBox::editTextChanged, this, &Form1::valid##setting);
+#define CONNECT_CHECK(control, setting, ...)                                                       \
+    lastState.insert(control, control->isChecked() ? 1 : 0);                                       \
+    connect(control, &QCheckBox::clicked, this, &Form1::valid##setting);
+    SETTINGS_NUMBER_FIELDS(CONNECT_FIELD)
+    SETTINGS_WHOLE_FIELDS(CONNECT_FIELD)
+    SETTINGS_TEXT_FIELDS(CONNECT_FIELD)
+    SETTINGS_COMBOS(CONNECT_COMBO)
+    SETTINGS_CHECKS(CONNECT_CHECK)
+#undef CONNECT_FIELD
+#undef CONNECT_COMBO
+#undef CONNECT_CHECK
+    lastState.insert(out2Follow, 0);
+    lastState.insert(out1Fixed, 0);
+    connect(out2Follow, &QRadioButton::clicked, this, &Form1::validOut2Follow);
+    connect(out1Fixed, &QRadioButton::clicked, this, &Form1::validOut1Fixed);
+}
+
+QString Form1::fieldText(const QWidget *control) const
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(control))
+        return line->text();
+    if (auto *notes = qobject_cast<const QPlainTextEdit *>(control))
+        return notes->toPlainText();
+    if (auto *box = qobject_cast<const QComboBox *>(control))
+        return box->currentText();
+    return QString();
+}
+
+// A commit reaches the children selected now; with none the bridge has said so, and the
+// window is not edited.
+bool Form1::committed(const Selection &list)
+{
+    if (list.empty())
+        return false;
+    setEdited(true);
+    return true;
+}
+
+void Form1::validDouble(const QString &text, QString &last, const QString &err, double min,
+                        double max, SetDouble docset, LeaveEvent &e)
+{
+    setMsg(QString());
+    if (suspendupdates > 0)
+        return;
+    const Checked<double> c = checkDouble(text, last, err, min, max);
+    if (c.verdict == Verdict::Reject) {
+        setMsg(c.message);
+        e.cancel = true;
+    } else if (c.verdict == Verdict::Commit) {
+        const Selection list = selection();
+        (doc.*docset)(c.value, list);
+        if (committed(list))
+            last = text;
+    }
+}
+
+void Form1::validInt(const QString &text, QString &last, const QString &err, int min, int max,
+                     SetInt docset, LeaveEvent &e)
+{
+    setMsg(QString());
+    if (suspendupdates > 0)
+        return;
+    const Checked<int> c = checkInt(text, last, err, min, max);
+    if (c.verdict == Verdict::Reject) {
+        setMsg(c.message);
+        e.cancel = true;
+    } else if (c.verdict == Verdict::Commit) {
+        const Selection list = selection();
+        (doc.*docset)(c.value, list);
+        if (committed(list))
+            last = text;
+    }
+}
+
+void Form1::validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
+                     SetStr docset, LeaveEvent &e)
+{
+    setMsg(QString());
+    if (suspendupdates > 0)
+        return;
+    const Checked<QString> c = checkStr(str, last, err, allowEmpty);
+    if (c.verdict == Verdict::Reject) {
+        setMsg(c.message);
+        e.cancel = true;
+    } else if (c.verdict == Verdict::Commit) {
+        const Selection list = selection();
+        // Remembered before the commit: a name change refills the controls from the document.
+        const QString previous = last;
+        last = str;
+        (doc.*docset)(c.value, presetsList);
+        if (!committed(list))
+            last = previous;
+    }
+}
+
+void Form1::validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
+                     SetStr docset)
+{
+    LeaveEvent ignored; // a combo box never holds the focus
+    validStr(str, last, err, allowEmpty, docset, ignored);
+}
+
+int Form1::validBool(QCheckBox *checkbox, int last, SetInt docset)
+{
+    // The box showed the mixed state before this click: it becomes unchecked.
+    if (checkbox->isTristate()) {
+        checkbox->setTristate(false);
+        checkbox->setCheckState(Qt::Unchecked);
+    }
+    const Qt::CheckState state = checkbox->checkState();
+    const int value = state == Qt::Checked ? 1 : state == Qt::Unchecked ? 0 : last;
+    setMsg(QString());
+    if (suspendupdates == 0 && value != last) {
+        const Selection list = selection();
+        (doc.*docset)(value, list);
+        if (committed(list))
+            return value;
+    }
+    return last;
+}
+
+void Form1::validOption(QRadioButton *chosen, SetInt chosenSet, QRadioButton *other,
+                        SetInt otherSet)
+{
+    setMsg(QString());
+    if (suspendupdates > 0 || !chosen->isChecked())
+        return;
+    const Selection list = selection();
+    bool changed = false;
+    if (lastState.value(other) != 0) {
+        (doc.*otherSet)(0, list);
+        changed = true;
+    }
+    if (lastState.value(chosen) != 1) {
+        (doc.*chosenSet)(1, list);
+        changed = true;
+    }
+    if (changed && committed(list)) {
+        lastState[chosen] = 1;
+        lastState[other] = 0;
+    }
+}
+
+void Form1::validOut2Follow()
+{
+    validOption(out2Follow, &Document::setOut2Follow, out1Fixed, &Document::setOut1Fixed);
+}
+
+void Form1::validOut1Fixed()
+{
+    validOption(out1Fixed, &Document::setOut1Fixed, out2Follow, &Document::setOut2Follow);
+}
+
+#define DEFINE_VALID_NUMBER(control, setting, err, min, max, setter)                               \
+    void Form1::valid##setting(LeaveEvent &e)                                                      \
+    {                                                                                              \
+        validDouble(control->text(), lastText[control], QStringLiteral(err), min, max,             \
+                    &Document::setter, e);                                                         \
+    }
+#define DEFINE_VALID_WHOLE(control, setting, err, min, max, setter)                                \
+    void Form1::valid##setting(LeaveEvent &e)                                                      \
+    {                                                                                              \
+        validInt(control->text(), lastText[control], QStringLiteral(err), min, max,                \
+                 &Document::setter, e);                                                            \
+    }
+#define DEFINE_VALID_TEXT(control, setting, err, allowEmpty, setter)                               \
+    void Form1::valid##setting(LeaveEvent &e)                                                      \
+    {                                                                                              \
+        validStr(fieldText(control), lastText[control], QStringLiteral(err), allowEmpty,           \
+                 &Document::setter, e);                                                            \
+    }
+#define DEFINE_VALID_COMBO(control, setting, err, setter)                                          \
+    void Form1::valid##setting()                                                                   \
+    {                                                                                              \
+        validStr(control->currentText(), lastText[control], QStringLiteral(err), false,            \
+                 &Document::setter);                                                               \
+    }
+#define DEFINE_VALID_CHECK(control, setting, setter)                                               \
+    void Form1::valid##setting()                                                                   \
+    {                                                                                              \
+        lastState[control] = validBool(control, lastState.value(control), &Document::setter);      \
+    }
+SETTINGS_NUMBER_FIELDS(DEFINE_VALID_NUMBER)
+SETTINGS_WHOLE_FIELDS(DEFINE_VALID_WHOLE)
+SETTINGS_TEXT_FIELDS(DEFINE_VALID_TEXT)
+SETTINGS_COMBOS(DEFINE_VALID_COMBO)
+SETTINGS_CHECKS(DEFINE_VALID_CHECK)
+
+bool Form1::leaveField(QWidget *control)
+{
+    const auto handler = leaveHandlers.value(control);
+    if (!handler)
+        return true;
+    LeaveEvent e;
+    (this->*handler)(e);
+    return !e.cancel;
+}
+
+bool Form1::commitFocusedField()
+{
+    QWidget *focus = focusWidget();
+    return !focus || !leaveHandlers.contains(focus) || leaveField(focus);
+}
+
+void Form1::enterField(QWidget *control)
+{
+    if (pendingFocus) {
+        // The focus is on its way back to a rejected field: nothing was entered.
+        if (control == pendingFocus)
+            pendingFocus = nullptr;
+        return;
+    }
+    if (control->objectName() == lastEnteredName)
+        return;
+    lastEnteredText = control;
+    lastValue = fieldText(control);
+    lastEnteredName = control->objectName();
+    lastEnteredSelection = selection();
+}
+
+void Form1::escapeField()
+{
+    QWidget *field = lastEnteredText;
+    if (!field)
+        return;
+    // A text entered for other children would be committed to these: restore theirs instead.
+    const QString restore =
+        selection() == lastEnteredSelection ? lastValue : lastText.value(field);
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->setText(restore);
+    else if (auto *notes = qobject_cast<QPlainTextEdit *>(field))
+        notes->setPlainText(restore);
+}
+
+// Focus changes and Escape in the settings fields; answers whether the event was consumed.
+bool Form1::settingsEvent(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress)
+        return false;
+    if (!leaveHandlers.contains(watched))
+        return false;
+    auto *control = static_cast<QWidget *>(watched);
+    if (type == QEvent::FocusIn) {
+        enterField(control);
+        return false;
+    }
+    if (type == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        escapeField();
+        return true;
+    }
+    // Switching to another program or opening a menu does not leave the field.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return false;
+    if (!leaveField(control)) {
+        pendingFocus = control;
+        QTimer::singleShot(0, control, [this, control] {
+            control->setFocus(Qt::OtherFocusReason);
+            pendingFocus = nullptr;
+        });
+    }
+    return false;
+}

@@ -25,6 +25,7 @@ void closeAllWindows()
     const QList<Form1 *> windows = app::forms();
     for (Form1 *form : windows) {
         form->edited = false;
+        form->suspendupdates++; // whatever a field still holds is dropped, not committed
         form->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,448 @@
+// The settings tabs: what each field accepts and commits to the selected children, the messages
+// of rejections, mixed selections, Escape, and that refreshing the controls never commits.
+#include "fixtures.h"
+#include "presetlist.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+using Reader = std::function<QString(Doc *, int)>;
+
+// What one child stores for the setting behind a control, as the field would show it.
+const QHash<QString, Reader> &readers()
+{
+#define NUMBER(name, key)                                                                          \
+    {QStringLiteral(name), [](Doc *d, int i) { return formatNumber(doc_##key##at(d, i)); }}
+#define WHOLE(name, key)                                                                           \
+    {QStringLiteral(name), [](Doc *d, int i) { return QString::number(doc_##key##at(d, i)); }}
+#define TEXT(name, key)                                                                            \
+    {QStringLiteral(name), [](Doc *d, int i) { return QString::fromLatin1(doc_##key##at(d, i)); }}
+    static const QHash<QString, Reader> table{
+        NUMBER("amplitudeText", amplitude),
+        NUMBER("runForText", runfor),
+        NUMBER("frequencyMultiplierText", frequencymultiplier),
+        NUMBER("dwellMultiplierText", dwellmultiplier),
+        NUMBER("spacerFreq", spacerfreq),
+        NUMBER("gateText", gate),
+        NUMBER("phase2Text", phase2),
+        NUMBER("shadowConstant", shadowconstant),
+        NUMBER("out2Factor", out2factor),
+        WHOLE("offset1Text", offset1),
+        WHOLE("spacerDwell", spacerdwell),
+        WHOLE("wobbleAmplitudeStepsText", wobble_amp_steps),
+        WHOLE("wobbleFrequencyStepsText", wobble_freq_steps),
+        WHOLE("shadowGen", shadowgen),
+        WHOLE("gate1Check", gate1),
+        WHOLE("out1Fixed", out1fixed),
+        WHOLE("out2Follow", out2follow),
+        {QStringLiteral("repeatChainText"), [](Doc *d, int) { return QString::number(doc_repeatchain(d)); }},
+        TEXT("presetNameText", name),
+        TEXT("notesText", comment),
+        TEXT("harmonicTypeCombo", harmonictype),
+    };
+#undef NUMBER
+#undef WHOLE
+#undef TEXT
+    return table;
+}
+
+QStringList stored(Form1 *form, const QString &control)
+{
+    QStringList values;
+    const Reader read = readers().value(control);
+    for (int i = 0; i < doc_childrencount(form->document().handle()); i++)
+        values.append(read(form->document().handle(), i));
+    return values;
+}
+
+void setText(QWidget *field, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->setText(text);
+    else if (auto *notes = qobject_cast<QPlainTextEdit *>(field))
+        notes->setPlainText(text);
+}
+
+// Moves the focus from `field` to the list; answers whether the field took the focus back.
+bool leave(Form1 *form, QWidget *field)
+{
+    form->presetsList->setFocus();
+    QCoreApplication::processEvents();
+    return field->hasFocus();
+}
+
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString chain;
+
+    // Children C0, C1, C2 with amplitudes 0, 1, 2; C0 has notes.
+    Form1 *openChain()
+    {
+        QList<QStringList> children = numberedChildren(3);
+        children[0].append(QStringLiteral("Preset_Notes=old"));
+        chain = writeFile(dir, QStringLiteral("chain.txt"), presetText(children));
+        auto *form = new Form1();
+        form->show();
+        if (!form->openfile(chain))
+            qWarning("could not open %s", qPrintable(chain));
+        QApplication::setActiveWindow(form);
+        if (!QTest::qWaitForWindowActive(form))
+            qWarning("window not active");
+        return form;
+    }
+
+    QWidget *control(Form1 *form, const QString &name)
+    {
+        auto *widget = form->findChild<QWidget *>(name);
+        if (!widget)
+            qWarning("no control %s", qPrintable(name));
+        return widget;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A decimal comma locale: fields must still show and read '.' numbers.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+
+    void init() { startScript(dir.path()); }
+
+    void cleanup()
+    {
+        closeAllWindows();
+        QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
+    }
+
+    void fields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("after"); // per child; empty when nothing may change
+
+        auto row = [&](const char *name, const char *field, const QString &typed,
+                       const QString &message, const QStringList &after,
+                       const QList<int> &rows = {0, 2}) {
+            QTest::newRow(name) << QString::fromLatin1(field) << rows << typed << message << after;
+        };
+        const QString noMessage;
+        const QStringList unchanged;
+        // Amplitudes 0 and 2: the field is empty for the mixed pair.
+        row("mixed left empty", "amplitudeText", "", noMessage, unchanged);
+        row("amplitude both", "amplitudeText", "6", noMessage, {"6", "1", "6"});
+        row("amplitude decimal", "amplitudeText", "2.5", noMessage, {"2.5", "1", "2.5"});
+        row("amplitude top", "amplitudeText", "20", noMessage, {"20", "1", "20"});
+        row("amplitude above", "amplitudeText", "25", "Invalid Amplitude: 25", unchanged);
+        row("amplitude negative", "amplitudeText", "-0.5", "Invalid Amplitude: -0.5", unchanged);
+        row("amplitude comma", "amplitudeText", "2,5", "Invalid Amplitude: 2,5", unchanged);
+        row("amplitude grouped", "amplitudeText", "1,000", "Invalid Amplitude: 1,000", unchanged);
+        row("amplitude nan", "amplitudeText", "nan", "Invalid Amplitude: nan", unchanged);
+        row("amplitude word", "amplitudeText", "abc", "Invalid Amplitude: abc", unchanged);
+        row("offset bottom", "offset1Text", "-100", noMessage, {"-100", "0", "-100"});
+        row("offset top", "offset1Text", "100", noMessage, {"100", "0", "100"});
+        row("offset below", "offset1Text", "-101", "Invalid Offset for Out1: -101", unchanged);
+        row("offset fraction", "offset1Text", "2.5", "Invalid Offset for Out1: 2.5", unchanged);
+        row("run for", "runForText", "1.5", noMessage, {"1.5", "0", "1.5"});
+        // Accepted at the top of the range; the file keeps ten significant digits.
+        row("frequency multiplier top", "frequencyMultiplierText", "9999999999.99", noMessage,
+            {"10000000000", "1", "10000000000"});
+        row("frequency multiplier above", "frequencyMultiplierText", "10000000000",
+            "Invalid Frequency Multiplier: 10000000000", unchanged);
+        row("dwell multiplier above", "dwellMultiplierText", "1000000",
+            "Invalid Dwell Multiplier: 1000000", unchanged);
+        row("spacer huge", "spacerFreq", "1e308", noMessage, {"1e+308", "0", "1e+308"});
+        row("spacer overflow", "spacerFreq", "1e309", "Invalid spacer frequency: 1e309", unchanged);
+        row("spacer dwell negative", "spacerDwell", "-1", "Invalid spacer dwell: -1", unchanged);
+        row("gate top", "gateText", "66", noMessage, {"66", "0", "66"});
+        row("gate above", "gateText", "66.01", "Invalid Gate: 66.01", unchanged);
+        row("phase top", "phase2Text", "360", noMessage, {"360", "0", "360"});
+        row("amplitude steps top", "wobbleAmplitudeStepsText", "32766", noMessage,
+            {"32766", "16", "32766"});
+        row("frequency steps above", "wobbleFrequencyStepsText", "101",
+            "Invalid Frequency Wobble Steps: 101", unchanged);
+        row("repeat chain top", "repeatChainText", "2147483647", noMessage,
+            {"2147483647", "2147483647", "2147483647"});
+        row("repeat chain above", "repeatChainText", "2147483648",
+            "Invalid Repeat Chain: 2147483648", unchanged);
+        row("name", "presetNameText", "Morning", noMessage, {"Morning", "C1", "Morning"});
+        row("name empty", "presetNameText", "", "Invalid Preset Name", unchanged, {0});
+        row("name quote", "presetNameText", "a\"b",
+            "Invalid Preset Name Can't contain quote character (\")", unchanged);
+        row("notes empty", "notesText", "", noMessage, {"", "", ""}, {0});
+        row("notes lines", "notesText", "one\ntwo", noMessage, {"one\r\ntwo", "", "one\r\ntwo"});
+        row("notes quote", "notesText", "say \"hi\"",
+            "Invalid Notes Can't contain quote character (\")", unchanged);
+        row("shadow generator", "shadowGen", "3", noMessage, {"3", "0", "3"});
+        row("shadow generator negative", "shadowGen", "-1", "Invalid Shadow Generator: -1",
+            unchanged);
+        row("shadow constant negative", "shadowConstant", "-12.5", noMessage,
+            {"-12.5", "0", "-12.5"});
+        row("out 2 factor", "out2Factor", "2", noMessage, {"2", "0", "2"});
+    }
+
+    void fields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QList<int>, rows);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QStringList, after);
+        Form1 *form = openChain();
+        selectRows(form, rows);
+        QWidget *edit = control(form, field);
+        QVERIFY(edit);
+        const QStringList before = stored(form, field);
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        setText(edit, typed);
+        const bool kept = leave(form, edit);
+        QCOMPARE(form->msgLabel->text(), message);
+        QCOMPARE(kept, !message.isEmpty());
+        QCOMPARE(stored(form, field), after.isEmpty() ? before : after);
+        QCOMPARE(form->edited, !after.isEmpty());
+        QCOMPARE(form->windowTitle().contains(QStringLiteral(" (Edited)")), !after.isEmpty());
+    }
+
+    void clearedFieldThenEscapeRestores()
+    {
+        Form1 *form = openChain();
+        selectRows(form, {1});
+        QLineEdit *amp = form->amplitudeText;
+        QCOMPARE(amp->text(), QStringLiteral("1"));
+        amp->setFocus();
+        amp->clear();
+        QVERIFY(leave(form, amp));
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude"));
+        amp->setText(QStringLiteral("25"));
+        QVERIFY(leave(form, amp));
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude: 25"));
+        QTest::keyClick(amp, Qt::Key_Escape);
+        QCOMPARE(amp->text(), QStringLiteral("1"));
+        QVERIFY(!leave(form, amp));
+        QVERIFY(form->msgLabel->text().isEmpty());
+        QVERIFY(!form->edited);
+        QVERIFY(!doc_canundo(form->document().handle()));
+    }
+
+    void escapeRestoresTheTextOfTheCurrentSelection()
+    {
+        Form1 *form = openChain();
+        selectRows(form, {1});
+        QPlainTextEdit *notes = form->notesText;
+        notes->setFocus();
+        QVERIFY(!leave(form, notes));
+        selectRows(form, {0});
+        notes->setFocus(); // the same field again: its record stays, made for child 1
+        notes->setPlainText(QStringLiteral("typed"));
+        QTest::keyClick(notes, Qt::Key_Escape);
+        QCOMPARE(notes->toPlainText(), QStringLiteral("old"));
+        QVERIFY(!leave(form, notes));
+        QCOMPARE(stored(form, QStringLiteral("notesText")), (QStringList{"old", "", ""}));
+    }
+
+    void pendingChangeGoesToTheSelectionItWasMadeFor()
+    {
+        Form1 *form = openChain();
+        selectRows(form, {0});
+        form->amplitudeText->setFocus();
+        form->amplitudeText->setText(QStringLiteral("9"));
+        const QRect item = form->presetsList->visualItemRect(form->presetsList->item(2));
+        QTest::mouseClick(form->presetsList->viewport(), Qt::LeftButton, {}, item.center());
+        QCOMPARE(selectedRows(form), (QList<int>{2}));
+        QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"9", "1", "2"}));
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("2"));
+    }
+
+    void refreshingNeverCommits()
+    {
+        Form1 *form = openChain();
+        Doc *doc = form->document().handle();
+        const int sel[] = {1};
+        QVERIFY(!doc_canundo(doc));
+        doc_setharmonictype(doc, "Octave", sel, 1); // the one recorded change
+        for (const QList<int> &rows : {QList<int>{0}, {1}, {0, 1, 2}, {2}, {}})
+            selectRows(form, rows);
+        form->reload();
+        QVERIFY(!form->edited);
+        QVERIFY(doc_canundo(doc));
+        doc_undo(doc, nullptr, 0);
+        QVERIFY(!doc_canundo(doc));
+
+        form->suspendupdates++;
+        form->amplitudeText->setFocus();
+        form->amplitudeText->setText(QStringLiteral("7"));
+        QVERIFY(!leave(form, form->amplitudeText));
+        form->suspendupdates--;
+        QVERIFY(!doc_canundo(doc));
+    }
+
+    void closingCommitsTheFocusedField()
+    {
+        Form1 *form = openChain();
+        selectRows(form, {1});
+        form->amplitudeText->setFocus();
+        form->amplitudeText->setText(QStringLiteral("25"));
+        QVERIFY(!form->close());
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude: 25"));
+        QVERIFY(fake().messages.isEmpty());
+
+        form->amplitudeText->setText(QStringLiteral("6"));
+        fake().messageAnswers = {Answer::Cancel};
+        QVERIFY(!form->close()); // the typed value made the window edited: it asks
+        QCOMPARE(fake().messages.size(), 1);
+        QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"0", "6", "2"}));
+    }
+
+    void comboCommitsOnEveryChange()
+    {
+        Form1 *form = openChain();
+        Doc *doc = form->document().handle();
+        const int sel[] = {0, 1, 2};
+        doc_setharmonictype(doc, "Octave", sel, 3);
+        selectRows(form, {0, 2});
+        QComboBox *box = form->harmonicTypeCombo;
+        QCOMPARE(box->currentText(), QStringLiteral("Octave"));
+        box->setFocus();
+        box->lineEdit()->clear();
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Harmonic Type"));
+        QStringList seen;
+        for (const QChar c : QStringLiteral("Oct")) {
+            QTest::keyClick(box->lineEdit(), c.toLatin1());
+            seen.append(QString::fromLatin1(doc_harmonictypeat(doc, 0)));
+        }
+        QCOMPARE(seen, (QStringList{"O", "Oc", "Oct"}));
+        QCOMPARE(stored(form, QStringLiteral("harmonicTypeCombo")),
+                 (QStringList{"Oct", "Octave", "Oct"}));
+        box->setCurrentIndex(box->findText(QStringLiteral("Octave")));
+        QCOMPARE(stored(form, QStringLiteral("harmonicTypeCombo")),
+                 (QStringList{"Octave", "Octave", "Octave"}));
+        box->setCurrentIndex(box->findText(QStringLiteral("-")));
+        QCOMPARE(QString::fromLatin1(doc_harmonictypeat(doc, 2)), QStringLiteral("-"));
+        box->lineEdit()->setText(QStringLiteral("a\"b"));
+        QCOMPARE(form->msgLabel->text(),
+                 QStringLiteral("Invalid Harmonic Type Can't contain quote character (\")"));
+        QCOMPARE(QString::fromLatin1(doc_harmonictypeat(doc, 2)), QStringLiteral("-"));
+        QVERIFY(!leave(form, box)); // a combo box does not hold the focus
+        QCOMPARE(box->count(), 8);   // typing never adds items
+    }
+
+    void mixedCheckBoxClearsThenSets()
+    {
+        Form1 *form = openChain();
+        Doc *doc = form->document().handle();
+        const int first[] = {0};
+        doc_setgate1(doc, 1, first, 1);
+        selectRows(form, {0, 1});
+        QCheckBox *box = form->gate1Check;
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        box->click();
+        QCOMPARE(box->checkState(), Qt::Unchecked);
+        QCOMPARE(stored(form, QStringLiteral("gate1Check")), (QStringList{"0", "0", "0"}));
+        QVERIFY(form->edited);
+        box->click();
+        QCOMPARE(box->checkState(), Qt::Checked);
+        QCOMPARE(stored(form, QStringLiteral("gate1Check")), (QStringList{"1", "1", "0"}));
+    }
+
+    void undoRestoresACommittedValue()
+    {
+        Form1 *form = openChain();
+        selectRows(form, {0, 2});
+        form->amplitudeText->setFocus();
+        form->amplitudeText->setText(QStringLiteral("6"));
+        QVERIFY(!leave(form, form->amplitudeText));
+        QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"6", "1", "6"}));
+        form->undoCommand();
+        QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"0", "1", "2"}));
+        QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
+        QCOMPARE(form->amplitudeText->text(), QString());
+        QVERIFY(!form->edited);
+    }
+
+    void numbersShowWithAPoint()
+    {
+        Form1 *form = openChain();
+        const int sel[] = {1};
+        doc_setamplitude(form->document().handle(), 2.5, sel, 1);
+        selectRows(form, {1});
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("2.5"));
+        form->amplitudeText->setFocus();
+        QVERIFY(!leave(form, form->amplitudeText));
+        QVERIFY(form->msgLabel->text().isEmpty());
+    }
+
+    void shadowingTabCommits()
+    {
+        Form1 *form = openChain();
+        QWidget *shadowPage = form->tabControl->widget(7);
+        QVERIFY(shadowPage->findChild<QWidget *>()->isEnabled());
+        QVERIFY(!form->tabControl->widget(0)->findChild<QWidget *>()->isEnabled());
+
+        // Nothing selected: the value cannot go anywhere and the window stays unedited.
+        form->shadowFactor->setFocus();
+        form->shadowFactor->setText(QStringLiteral("2"));
+        QVERIFY(!leave(form, form->shadowFactor));
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        QVERIFY(!form->edited);
+
+        selectRows(form, {1});
+        QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "1", "1"}));
+        form->out1Fixed->click();
+        QCOMPARE(stored(form, QStringLiteral("out1Fixed")), (QStringList{"0", "1", "0"}));
+        QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "0", "1"}));
+        form->out2Follow->click();
+        QCOMPARE(stored(form, QStringLiteral("out1Fixed")), (QStringList{"0", "0", "0"}));
+        QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "1", "1"}));
+        QVERIFY(form->edited);
+    }
+
+    void controlsAndItems()
+    {
+        Form1 form;
+        QCOMPARE(form.harmonicTypeCombo->count(), 8);
+        QCOMPARE(form.harmonicTypeCombo->itemText(5), QStringLiteral("-"));
+        QCOMPARE(form.wobbleHarmonicCombo->count(), 31);
+        QCOMPARE(form.wobbleHarmonicCombo->itemText(27), QStringLiteral("Fibonacci 14 Stage Wobble"));
+        QCOMPARE(form.run_to_combo->count(), 24);
+        QCOMPARE(form.run_to_combo->itemText(13), QStringLiteral("01:00 pm"));
+        QCOMPARE(form.wobbleFrequencyCombo->currentText(), QStringLiteral("Disabled"));
+        QCOMPARE(form.wobbleHarmonicCombo->currentText(), QStringLiteral("None"));
+        QVERIFY(form.run_from_combo->currentText().isEmpty());
+        // Every control of the tabs that takes input explains itself.
+        for (QWidget *w : form.tabControl->findChildren<QWidget *>()) {
+            const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) ||
+                               qobject_cast<QComboBox *>(w) || qobject_cast<QRadioButton *>(w) ||
+                               qobject_cast<QPlainTextEdit *>(w);
+            if (input && !qobject_cast<QComboBox *>(w->parentWidget()))
+                QVERIFY2(!w->toolTip().isEmpty(), qPrintable(w->objectName()));
+        }
+        const QStringList labels = [&] {
+            QStringList texts;
+            for (QLabel *l : form.tabControl->findChildren<QLabel *>())
+                texts.append(l->text());
+            return texts;
+        }();
+        QVERIFY(labels.contains(QStringLiteral("Output = (")));
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"
