@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "faultinject.h"
 #include "preset.h"
 #include "preset_chain.h"
 #include "template.h"
@@ -104,16 +105,38 @@ static int write_content(Preset *ptr, IO *io)
     return 1;
 }
 
+#ifdef DOC_TESTING
+// The save seam may fail any single write of the content; `context` is the file's own IO.
+static int faulty_vprintf(void *context, const char *fmt, va_list ap)
+{
+    IO *inner = (IO *)context;
+    if (fault_hit(FAULT_WRITE))
+        return -1;
+    return inner->vprintf(inner->context, fmt, ap);
+}
+#endif
+
+static int write_saved_content(Preset *ptr, IO *io)
+{
+#ifdef DOC_TESTING
+    IO faulty = {faulty_vprintf, io->gets, io};
+    return write_content(ptr, &faulty);
+#else
+    return write_content(ptr, io);
+#endif
+}
+
 // Writes the whole content into `tmpname` and makes it durable; on failure the file is removed.
 static int write_temporary(Preset *ptr, const char *tmpname)
 {
     FILE *file = fopen(tmpname, "wb");
     if (!file)
         return out_errf(ptr->err, 1, "Unable to open %s", tmpname);
-    int ok = with_file_io(ptr, file, write_content);
-    if (ok && (fflush(file) != 0 || fsync(fileno(file)) != 0))
+    int ok = with_file_io(ptr, file, write_saved_content);
+    if (ok && (fault_hit(FAULT_FLUSH) || fflush(file) != 0 || fault_hit(FAULT_FSYNC) || fsync(fileno(file)) != 0))
         ok = out_err(ptr->err, "Write error", 1);
-    if (fclose(file) != 0 && ok)
+    // The file is closed in every case; only the first failure is reported.
+    if ((fclose(file) != 0 || fault_hit(FAULT_CLOSE)) && ok)
         ok = out_errf(ptr->err, 1, "Unable to close %s", tmpname);
     if (!ok)
         remove(tmpname);
@@ -142,7 +165,7 @@ int preset_saveas(Preset *ptr, const char *filename)
     if (!write_temporary(ptr, tmpname))
         return 0;
     // rename replaces the target in one step, so a failure leaves the old file as it was.
-    if (rename(tmpname, filename) != 0) {
+    if (fault_hit(FAULT_RENAME) || rename(tmpname, filename) != 0) {
         out_errf(ptr->err, 1, "Unable to save %s", filename);
         remove(tmpname);
         return 0;
