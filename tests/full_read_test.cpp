@@ -64,6 +64,12 @@ const RefusedCase REFUSED[] = {
      "{}: Invalid Duration -2 for set 1"},
     {"duration past 32-bit seconds", description({set_lines("100", "A", "600000")}), 0,
      "{}: Invalid Duration 600000 for set 1"},
+    // Expanded into 180-second copies, this set would outgrow a 32-bit run time.
+    {"set longer than 32-bit seconds", description({set_lines("100=99999999999", "A", "1")}), 1,
+     "{}: Invalid dwell in 100=99999999999"},
+    {"sets that grow past 32-bit seconds together",
+     description({set_lines("100=2000000000,200=2000000000", "A", "1")}), 1,
+     "{}: Invalid dwell in 200=2000000000"},
 };
 
 class FullReadTest : public FullTest

@@ -60,6 +60,9 @@ struct Full {
     ObjMan *obj; // not owned
 };
 
+// The most 180-second copies one set may expand into: a run time that still fits 32 bits.
+constexpr int FULL_MAX_COPIES = INT32_MAX / 180;
+
 // The line limit of a description file, line end included.
 constexpr int FULL_LINEBUF = 102400;
 

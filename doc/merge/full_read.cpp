@@ -131,6 +131,11 @@ int add_entry(Full *fullp, vector *list, const char *text, int64_t dwell)
         freq_free(freq);
         return 0;
     }
+    // A set longer than a 32-bit run time cannot be scheduled; expanding it would only exhaust memory.
+    if (count > FULL_MAX_COPIES - vector_length(list)) {
+        freq_free(freq);
+        return out_errf(fullp->err, 0, "%s: Invalid dwell in %.*s", fullp->name, (int)strcspn(text, "\r\n"), text);
+    }
     Freq *cached = cache_entry(fullp, freq, key);
     if (!cached) return 0;
     for (int i = 0; i < count; i++)
