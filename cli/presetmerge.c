@@ -186,6 +186,19 @@ static int parse(int argc, char **argv, struct Options *opts)
     return 1;
 }
 
+/* The library joins the folder and the preset name directly, so the folder must end in a slash. */
+static char *folder_path(const char *dir)
+{
+    size_t len = strlen(dir);
+    char *path = malloc(len + 2);
+    if (path) {
+        memcpy(path, dir, len + 1);
+        if (len && dir[len - 1] != '/')
+            strcpy(path + len, "/");
+    }
+    return path;
+}
+
 static int run(const struct Options *opts, Merge *merge)
 {
     switch (opts->mode) {
@@ -226,8 +239,10 @@ int main(int argc, char **argv)
         status = 0;
     } else if (parsed > 0) {
         static char err[65536];
+        char *basedir = opts.basedir ? folder_path(opts.basedir) : NULL;
         Merge *merge = merge_new(opts.outname, opts.count, opts.presets, opts.append, opts.vars, err,
-                                 (int)sizeof err, opts.basedir);
+                                 (int)sizeof err, basedir);
+        free(basedir);
         int ok = merge && run(&opts, merge);
         if (!ok)
             fprintf(stderr, "presetmerge: %s\n", err[0] ? err : "out of memory");

@@ -68,6 +68,8 @@ printf '"Repeat_Each_Program=3"\r\n' > bases/Triple.txt
 printf '"Base_Preset=Triple"\r\n"Loaded_Frequencies=9"\r\n' > c.txt
 "$PM" --freqlist --basedir "$T/bases/" c.txt > out; status basedir 0 $?
 same basedir '9,9,9\r\n' out
+"$PM" --freqlist --basedir "$T/bases" c.txt > out; status basedir-without-slash 0 $?
+same basedir-without-slash '9,9,9\r\n' out
 
 # Failures: the library's text on the standard error, status 1.
 "$PM" --csv a.txt none.txt > out 2> err; status missing 1 $?
