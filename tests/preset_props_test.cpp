@@ -529,4 +529,18 @@ TEST_F(Props, NameKeepsItsRecordWhenMemoryRunsOutWhileReadingIt)
     }
 }
 
+TEST_F(Props, TextWithADoubleQuoteIsRefusedBecauseItWouldNotReadBack)
+{
+    Preset *chain = chain3();
+    int list[] = {0, 1};
+    EXPECT_EQ(preset_setcomment(chain, "say \"hi\"", list, 2), 0);
+    EXPECT_EQ(m.error(), "Invalid Preset_Notes: a value cannot contain a double quote");
+    EXPECT_EQ(preset_comment(child_of(chain, 0)), nullptr);
+    const std::string target = dir.file("saved.txt");
+    ASSERT_EQ(preset_saveas(chain, target.c_str()), 1) << m.error();
+    Preset *back = preset_new_from_file_objman(target.c_str(), nullptr, m.objman);
+    ASSERT_NE(back, nullptr) << m.error();
+    EXPECT_EQ(vector_length(back->children), 3);
+}
+
 } // namespace

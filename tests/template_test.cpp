@@ -276,6 +276,9 @@ TEST_F(PresetTemplate, FailuresKeepTheNotes)
         {"no variables", "t.txt", "$(start)", false, "No variables specifed for template"},
         {"empty file", "t.txt", "", true, "Template file " + dir.file("t.txt") + " is empty"},
         {"unreadable", "sub", "-", true, "Error reading template: Is a directory"},
+        // The notes would end at the quote when read back.
+        {"quote in the text", "t.txt", "say \"$(start)\"", true,
+         "Template " + dir.file("t.txt") + " puts a double quote into the notes"},
     };
     std::filesystem::create_directory(dir.file("sub"));
     for (const auto &c : cases) {

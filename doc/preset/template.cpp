@@ -242,6 +242,10 @@ int maketemplate(Preset *ptr)
         !template_writestring(s.templ, out_string(s.text), s.text->pos, s.line, 0) ||
         out_writestr(s.line, "\"\r\n") < 0)
         return out_err(ptr->err, "Out of memory", 0);
+    // The notes value ends at its first double quote when read back: one inside would corrupt the file.
+    const char *notes = out_string(s.line) + strlen("\"Preset_Notes=");
+    if (strchr(notes, '"') != out_string(s.line) + s.line->pos - 3)
+        return out_errf(ptr->err, 0, "Template %s puts a double quote into the notes", ptr->templatestr);
     if (!preset_replaceprefix(ptr, "Preset_Notes", out_string(s.line))) return 0;
     ptr->comment = nullptr;
     return 1;
