@@ -1,129 +1,58 @@
-// The cost of one edit of a large chain: a property edit of one child followed by undo and redo, against
-// a plain copy of an array of as many pointers as the chain has children; and the memory one history
-// state adds. The chain is generated: 10,000 children of 60 keys, with multi-line notes and program and
-// frequency lists of 50 entries each.
+// The library's figures on generated chains, each beside the plain operation it is held against:
+//   read     reading a chain file into a document     / an fgets scan of the same file
+//   save     saving the chain (temporary file, fsync,  / fwrite of as many bytes to a temporary file
+//            rename)                                     and fsync
+//   runtime  the chain's run time, first computation   / parsing its frequency lists alone
+//   edit     one edit of one child, undo and redo      / allocating, copying and freeing an array of
+//                                                        as many pointers as children
+// Every benchmark runs its baseline and its figure in alternating rounds and reports both medians
+// and their ratio (counters); with BENCH_RESULTS set it also leaves them for bench/run. Times are
+// the thread's CPU time, except for the save, which waits on the disk and is timed by the clock.
 //
-// Every state stays in memory until the document is freed, so each edit writes into memory the process
-// has never touched. On hosts where a first touch of a page is dear (virtual machines), that cost
-// swamps the library's own work; the heap is therefore touched once before the runs, unless the
-// program is started with --cold.
+// Arguments: Google Benchmark's own, and --smoke for one round on a tiny chain.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <malloc.h>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
+#include <memory>
+
+#include "bench_chain.h"
 #include "doc_internal.h"
+#include "freq.h"
+#include "preset.h"
 
 namespace {
 
-constexpr int CHILDREN = 10000;
-constexpr int LIST_ENTRIES = 50;
+bool smoke = false;
 
-std::string child_block(int i)
-{
-    std::string b = "\"[Preset]\"\r\n";
-    auto rec = [&](const std::string &key, const std::string &value) { b += "\"" + key + "=" + value + "\"\r\n"; };
-    rec("PresetName", "Child preset " + std::to_string(i));
-    for (int line = 0; line < 3; line++)
-        rec("Preset_Notes", "Notes line " + std::to_string(line) + " of child " + std::to_string(i));
-    rec("Out1_Amplitude", std::to_string(1 + i % 19));
-    rec("Out2_Amplitude", std::to_string(1 + i % 17));
-    rec("Duty_Cycle", std::to_string(10 + i % 80));
-    rec("Repeat_Sequence", "1");
-    rec("Frequency_Limit_Harmonic_Type", "8x");
-    rec("Amplitude_Wobble_Type", "Disabled");
-    rec("Frequency_Wobble_Type", "Disabled");
-    rec("Harmonic_Wobble", "None");
-    // Further settings up to 60 keys in all.
-    for (int k = 0; k < 48; k++)
-        rec("Setting_" + std::to_string(k), std::to_string((i * 7 + k) % 1000));
-    for (int e = 0; e < LIST_ENTRIES; e++)
-        rec("Loaded_Programs", "Program " + std::to_string((i + e) % 400));
-    for (int e = 0; e < LIST_ENTRIES; e++)
-        rec("Loaded_Frequencies", std::to_string(100 + (i * 13 + e * 7) % 9000) + "=180");
-    return b + "\"[/Preset]\"\r\n";
-}
-
-// Writes the chain once per run and answers its path.
-const std::string &chain_file()
-{
-    static std::string path;
-    if (path.empty()) {
-        char dir[] = "/tmp/doc_bench_XXXXXX";
-        if (!mkdtemp(dir))
-            abort();
-        path = std::string(dir) + "/big_chain.txt";
-        std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < CHILDREN; i++)
-            out << child_block(i);
-    }
-    return path;
-}
-
-Doc *open_chain()
+Doc *open_doc(const std::string &path)
 {
     char err[1024];
     Doc *doc = doc_new(nullptr);
-    if (!doc || !doc_openfile(doc, chain_file().c_str(), err, sizeof err, nullptr, 0)) {
-        fprintf(stderr, "cannot open the chain: %s\n", err);
+    if (!doc || !doc_openfile(doc, path.c_str(), err, sizeof err, nullptr, 0)) {
+        fprintf(stderr, "cannot open %s: %s\n", path.c_str(), doc ? err : "Out of memory");
         abort();
     }
     return doc;
 }
 
-size_t heap_in_use()
+void report(benchmark::State &state, const char *row, int children, const bench::Pair &pair)
 {
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    state.counters["figure_ms"] = pair.figure_ns() / 1e6;
+    state.counters["baseline_ms"] = pair.baseline_ns() / 1e6;
+    state.counters["ratio"] = pair.ratio();
+    bench::record(row, children, pair);
 }
 
-void *pointer_source[CHILDREN];
-
-// One plain copy of CHILDREN pointers; `keep` leaves the copy allocated, as a history state would.
-void **copy_pointers(bool keep)
-{
-    void **copy = static_cast<void **>(malloc(sizeof pointer_source));
-    memcpy(copy, pointer_source, sizeof pointer_source);
-    benchmark::DoNotOptimize(copy);
-    if (!keep) {
-        free(copy);
-        return nullptr;
-    }
-    return copy;
-}
-
-// Nanoseconds of one plain copy, the median of several rounds.
-double pointer_copy_ns(bool keep)
-{
-    constexpr int rounds = 21, reps = 100;
-    double ns[rounds];
-    std::vector<void **> kept;
-    for (int round = 0; round < rounds; round++) {
-        auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < reps; r++)
-            kept.push_back(copy_pointers(keep));
-        ns[round] = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / reps;
-    }
-    for (void **copy : kept)
-        free(copy);
-    std::sort(ns, ns + rounds);
-    return ns[rounds / 2];
-}
-
-// Touches enough heap once for every state the runs make, and keeps it with the process.
-void warm_heap()
+// Every state of the history stays until the document is freed, so edits write into memory the
+// process never touched; where a first touch is dear (virtual machines) that would swamp the
+// library's own work. The heap is touched once and kept instead.
+void warm_heap(size_t megabytes)
 {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     std::vector<void *> blocks;
-    for (int i = 0; i < 768; i++) {
+    for (size_t i = 0; i < megabytes; i++) {
         blocks.push_back(malloc(1 << 20));
         memset(blocks.back(), 1, 1 << 20);
     }
@@ -131,76 +60,165 @@ void warm_heap()
         free(block);
 }
 
-void BM_PointerArrayCopy(benchmark::State &state)
+void BM_Read(benchmark::State &state, int children)
 {
+    bench::TempChain chain(children);
+    std::vector<char> line(4096);
+    long lines = 0;
+    auto scan = [&] {
+        FILE *file = fopen(chain.path.c_str(), "rb");
+        while (fgets(line.data(), (int)line.size(), file))
+            lines++;
+        fclose(file);
+    };
+    bench::Pair pair;
+    for (auto _ : state) {
+        Doc *doc = nullptr;
+        bench::round(pair, false, scan, [&] { doc = open_doc(chain.path); });
+        doc_free(doc);
+    }
+    benchmark::DoNotOptimize(lines);
+    state.counters["MB"] = chain.bytes / 1e6;
+    report(state, "read", children, pair);
+}
+
+void BM_Save(benchmark::State &state, int children)
+{
+    bench::TempChain chain(children);
+    std::string bytes = bench::chain_text(children);
+    std::string plain = chain.dir + "/plain.txt", saved = chain.dir + "/saved.txt";
+    auto write_plain = [&] {
+        FILE *file = fopen(plain.c_str(), "wb");
+        if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fflush(file) != 0 ||
+            fsync(fileno(file)) != 0)
+            abort();
+        fclose(file);
+    };
+    Doc *doc = open_doc(chain.path);
+    char err[1024];
+    bench::Pair pair;
     for (auto _ : state)
-        copy_pointers(false);
-}
-BENCHMARK(BM_PointerArrayCopy);
-
-void BM_SetAmplitudeUndoRedo(benchmark::State &state)
-{
-    Doc *doc = open_chain();
-    int i = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const int sel[] = {(i++ * 7919) % CHILDREN};
-        if (!doc_setamplitude(doc, 1 + i % 19, sel, 1) || !doc_undo(doc, sel, 1) || !doc_redo(doc))
-            state.SkipWithError("edit failed");
-    }
-    double edit_ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
-    double copy_ns = pointer_copy_ns(false), kept_ns = pointer_copy_ns(true);
-    state.counters["pointer_copy_ns"] = copy_ns;
-    state.counters["times_pointer_copy"] = edit_ns / copy_ns;
-    state.counters["kept_copy_ns"] = kept_ns;
-    state.counters["times_kept_copy"] = edit_ns / kept_ns;
+        bench::round(pair, true, write_plain, [&] {
+            if (!doc_saveas(doc, saved.c_str(), err, sizeof err, nullptr, 0))
+                state.SkipWithError(err);
+        });
     doc_free(doc);
+    report(state, "save", children, pair);
 }
-// Every edit keeps its state until the document is freed, so the count of rounds is bounded.
-BENCHMARK(BM_SetAmplitudeUndoRedo)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
-// The heap one history state adds: one edit of one child, everything the edit allocates counted (the
-// shared copy of the chain, the changed child, its new key record and the recorded selection).
-void BM_StateMemory(benchmark::State &state)
+// The value texts of every frequency list of the file, as the parser receives them.
+std::vector<std::string> frequency_lists(int children)
 {
-    Doc *doc = open_chain();
-    int i = 0;
-    size_t total = 0;
-    long rounds = 0;
-    for (auto _ : state) {
-        const int sel[] = {(i++ * 104729) % CHILDREN};
-        size_t before = heap_in_use();
-        if (!doc_setamplitude(doc, 2 + i % 5, sel, 1))
-            state.SkipWithError("edit failed");
-        total += heap_in_use() - before;
-        rounds++;
+    std::vector<std::string> lists;
+    static const std::string key = "\"Loaded_Frequencies=";
+    for (int i = 0; i < children; i++) {
+        std::string block = bench::child_block(i);
+        for (size_t at = block.find(key); at != std::string::npos; at = block.find(key, at + 1)) {
+            size_t start = at + key.size();
+            lists.push_back(block.substr(start, block.find('"', start) - start));
+        }
     }
-    double per_state = (double)total / rounds;
-    state.counters["state_bytes"] = per_state;
-    // An upper bound: the changed child's own bytes are spread over all children here.
-    state.counters["bytes_per_child"] = per_state / CHILDREN;
-    doc_free(doc);
+    return lists;
 }
-BENCHMARK(BM_StateMemory)->Iterations(200);
+
+void BM_Runtime(benchmark::State &state, int children)
+{
+    bench::TempChain chain(children);
+    std::vector<std::string> lists = frequency_lists(children);
+    std::vector<char> scratch;
+    // Each list cut at its commas and every entry parsed through a fresh manager's entry cache,
+    // as the run time does it.
+    auto parse_lists = [&](ObjMan *objman) {
+        for (const std::string &list : lists) {
+            scratch.assign(list.begin(), list.end());
+            scratch.push_back('\0');
+            for (char *piece = scratch.data();;) {
+                char *comma = strchr(piece, ',');
+                if (comma)
+                    *comma = '\0';
+                if (!objman_freqforstr(objman, piece))
+                    abort();
+                if (!comma)
+                    break;
+                piece = comma + 1;
+            }
+        }
+    };
+    char text[1024];
+    bench::Pair pair;
+    for (auto _ : state) {
+        Doc *doc = open_doc(chain.path);
+        ObjMan *objman = preset_mkobjman();
+        bench::round(pair, false, [&] { parse_lists(objman); }, [&] { doc_runtimestr(doc, text); });
+        if (strcmp(text, "forever") == 0 || text[0] == '\0')
+            state.SkipWithError("the chain has no finite run time");
+        objman_free(objman);
+        doc_free(doc);
+    }
+    report(state, "runtime", children, pair);
+}
+
+void BM_Edit(benchmark::State &state, int children)
+{
+    bench::TempChain chain(children);
+    Doc *doc = open_doc(chain.path);
+    std::vector<void *> source(children, &source);
+    constexpr int batch = 20;
+    int i = 0;
+    auto edits = [&] {
+        for (int b = 0; b < batch; b++) {
+            const int sel[] = {(int)((i++ * 7919L) % children)};
+            if (!doc_setamplitude(doc, 1 + i % 19, sel, 1) || !doc_undo(doc, sel, 1) || !doc_redo(doc))
+                abort();
+        }
+    };
+    auto copies = [&] {
+        for (int b = 0; b < batch; b++) {
+            void **copy = static_cast<void **>(malloc(sizeof(void *) * children));
+            memcpy(copy, source.data(), sizeof(void *) * children);
+            benchmark::DoNotOptimize(copy);
+            free(copy);
+        }
+    };
+    bench::Pair pair;
+    for (auto _ : state)
+        bench::round(pair, false, copies, edits);
+    for (double &t : pair.figure)
+        t /= batch;
+    for (double &t : pair.baseline)
+        t /= batch;
+    doc_free(doc);
+    report(state, "edit", children, pair);
+}
+
+void register_all()
+{
+    std::vector<int> sizes = smoke ? std::vector<int>{40} : std::vector<int>{1000, 10000};
+    for (int n : sizes) {
+        bool big = n >= 10000;
+        auto rounds = [&](int few, int many) { return smoke ? 1 : big ? few : many; };
+        auto add = [&](const char *row, void (*fn)(benchmark::State &, int), int many, int few) {
+            char name[64];
+            snprintf(name, sizeof name, "%s/%d", row, n);
+            benchmark::RegisterBenchmark(name, fn, n)->Iterations(rounds(few, many))->Unit(benchmark::kMillisecond);
+        };
+        add("read", BM_Read, 21, 7);
+        add("save", BM_Save, 21, 9);
+        add("runtime", BM_Runtime, 15, 5);
+        add("edit", BM_Edit, 41, 41);
+    }
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool cold = false;
-    for (int i = 1; i < argc; i++)
-        if (strcmp(argv[i], "--cold") == 0)
-            cold = true;
-    chain_file();
-    if (!cold)
-        warm_heap();
+    smoke = bench::take_smoke(argc, argv);
+    if (!smoke)
+        warm_heap(768);
+    register_all();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The generated chain is this run's own.
-    std::string dir = chain_file().substr(0, chain_file().rfind('/'));
-    remove(chain_file().c_str());
-    rmdir(dir.c_str());
     return 0;
 }

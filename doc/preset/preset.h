@@ -37,6 +37,7 @@ struct Preset {
     int64_t dwell;         // cached one-pass time; 0 unknown, -1 no frequencies
     int64_t childruntime;  // cached run time; 0 unknown, -1 unbounded (64 bits: long chains overflow int)
     int repeatchain;       // chain repeat count; -1 until first read
+    int sharedlist;        // the outer `childrenlist` is shown by other chains too: SHARED_BORROWED or SHARED_LENT
 };
 
 // All lines of one key of a preset, with the key's write precedence.
@@ -59,6 +60,10 @@ struct Preset_Read {
     Out *err;
     Out *buf;          // the line buffer, sized once
 };
+
+// Values of `sharedlist`: the outer vector belongs to another chain, or is this chain's and lent.
+#define SHARED_BORROWED 1
+#define SHARED_LENT 2
 
 // Bytes in the reader's line buffer; one is kept for the terminating NUL.
 #define PRESET_LINEBUF 2097152

@@ -22,9 +22,13 @@ static Preset *new_child(Preset *chain, vector *lines)
     return preset_new_objman_base(lines, chain->filename, chain->vars, 0, chain->objman, chain->basedir);
 }
 
+static int retire_lines(Preset *ptr, vector *lines);
+
 // Appends one child with its line list to both vectors, or to neither.
 static int append_child(Preset *chain, Preset *child, vector *lines)
 {
+    if (!preset_own_outerlist(chain))
+        return 0;
     if (vector_append_element(chain->children, child) < 0)
         return out_err(chain->err, "Out of memory", 0);
     if (vector_append_element(chain->childrenlist, lines) < 0) {
@@ -121,8 +125,14 @@ int preset_ownchildren(Preset *ptr)
         }
     }
     // The children keep their old lists, which the chain they were copied from still owns.
-    vector_free(ptr->childrenlist);
+    if (ptr->sharedlist == SHARED_LENT && !retire_lines(ptr, ptr->childrenlist)) {
+        preset_freelists(lists);
+        return 0;
+    }
+    if (!ptr->sharedlist)
+        vector_free(ptr->childrenlist);
     ptr->childrenlist = lists;
+    ptr->sharedlist = 0;
     ptr->freechildren = 1;
     return 1;
 }
@@ -133,6 +143,8 @@ int preset_swap(Preset *ptr, int pos, int curlen)
     int count = len - curlen;
     if (pos < 0 || count <= 0 || pos >= curlen)
         return 1;
+    if (!preset_own_outerlist(ptr))
+        return 0;
     void **saved = (void **)xmalloc(sizeof(void *) * 2 * (size_t)count);
     if (!saved)
         return out_err(ptr->err, "Out of memory", 0);
@@ -229,10 +241,34 @@ static int retire_lines(Preset *ptr, vector *lines)
     return 1;
 }
 
+int preset_lend_outerlist(Preset *ptr)
+{
+    if (ptr->childrenlist && !ptr->sharedlist)
+        ptr->sharedlist = SHARED_LENT;
+    return 1;
+}
+
+int preset_own_outerlist(Preset *ptr)
+{
+    if (!ptr->sharedlist)
+        return 1;
+    vector *mine = vector_copy(ptr->childrenlist);
+    if (!mine)
+        return out_err(ptr->err, "Out of memory", 0);
+    // A lent vector stays for the chains that show it; the manager frees it with everything else.
+    if (ptr->sharedlist == SHARED_LENT && !retire_lines(ptr, ptr->childrenlist)) {
+        vector_free(mine);
+        return 0;
+    }
+    ptr->childrenlist = mine;
+    ptr->sharedlist = 0;
+    return 1;
+}
+
 int preset_deletechildren(Preset *ptr, const int *list, int len)
 {
     ptr->childruntime = 0;
-    if (!ptr->children)
+    if (!ptr->children || !preset_own_outerlist(ptr))
         return 0;
     int removed = 0;
     int ok = 1;
@@ -267,7 +303,7 @@ static void exchange(Preset *ptr, int a, int b)
 int preset_move_up(Preset *ptr, const int *list, int len)
 {
     int count = preset_childrencount(ptr);
-    if (count == 0)
+    if (count == 0 || !preset_own_outerlist(ptr))
         return 0;
     // `idx > i` keeps a selected block that already starts at the top where it is.
     for (int i = 0; i < len; i++)
@@ -279,7 +315,7 @@ int preset_move_up(Preset *ptr, const int *list, int len)
 int preset_move_down(Preset *ptr, const int *list, int len)
 {
     int count = preset_childrencount(ptr);
-    if (count == 0)
+    if (count == 0 || !preset_own_outerlist(ptr))
         return 0;
     // Counting from the end keeps a selected block that already ends at the bottom where it is.
     for (int j = 0; j < len; j++) {

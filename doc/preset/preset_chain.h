@@ -37,6 +37,11 @@ Preset *preset_copy(Preset *old);
 Preset *preset_fastcopy(Preset *old);
 // Gives the chain per-child lists of its own, so that it may add to and free them.
 int preset_ownchildren(Preset *ptr);
+// A history copy of a chain whose edit leaves the list of line lists alone shows the same outer
+// vector: lending marks the owner, borrowing marks the copy, and every operation that changes the
+// outer vector first takes a copy of its own (a lent vector then goes to the manager).
+int preset_lend_outerlist(Preset *ptr);
+int preset_own_outerlist(Preset *ptr);
 
 // The number of times the whole chain runs (0: forever), cached after the first read.
 int preset_repeatchain(Preset *ptr);

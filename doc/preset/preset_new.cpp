@@ -136,7 +136,8 @@ void preset_free(Preset *ptr)
         if (ptr->freechildren)
             for (int i = 0; i < vector_length(ptr->childrenlist); i++)
                 vector_free((vector *)vector_elementat(ptr->childrenlist, i));
-        vector_free(ptr->childrenlist);
+        if (ptr->sharedlist != SHARED_BORROWED)
+            vector_free(ptr->childrenlist);
     }
     if (ptr->freeobjman && ptr->objman) {
         objman_remove(ptr->objman, PRESET_TYPE, ptr);

@@ -100,6 +100,8 @@ Preset *clone_child(Preset *old)
 // The old way for a child whose table cannot be copied: a complete copy with lines of its own.
 int replace_by_copy(Preset *chain, int index, Preset *old)
 {
+    if (!preset_own_outerlist(chain))
+        return 0;
     Preset *mine = preset_copy(old);
     if (!mine)
         return 0;
@@ -125,7 +127,12 @@ Preset *preset_sharedcopy(Preset *old)
     if (!ptr)
         return nullptr;
     ptr->children = copy_pointers(old->children);
-    ptr->childrenlist = ptr->children ? copy_pointers(old->childrenlist) : nullptr;
+    // Most edits change one child, not the list of line lists: both chains show the same one until
+    // either changes it.
+    if (ptr->children && preset_lend_outerlist(old)) {
+        ptr->childrenlist = old->childrenlist;
+        ptr->sharedlist = SHARED_BORROWED;
+    }
     if (!ptr->childrenlist) {
         // Left to the manager as an empty single preset, which nothing refers to.
         vector_free(ptr->children);

@@ -1,0 +1,151 @@
+// The editor's figures on generated chains, each beside the library work it rests on:
+//   selectall  selecting every child in a window and refreshing every settings control
+//              / reading the same 55 settings over the same selection through the document interface
+//   open       opening the chain in an empty window until its list is filled
+//              / reading the same file into a document
+// Baseline and figure run in alternating rounds, timed by the thread's CPU time; each row reports
+// both medians and their ratio, and with BENCH_RESULTS set leaves them for bench/run.
+//
+// Arguments: Qt Test's own, and --smoke for one round on a tiny chain.
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "app.h"
+#include "bench_chain.h"
+#include "bridge_props.h"
+#include "form1.h"
+#include "presetlist.h"
+#include "qttoolkit.h"
+
+namespace {
+
+bool smoke = false;
+
+int rounds(int children) { return smoke ? 1 : children >= 10000 ? 7 : 15; }
+
+// Every window event the work left behind, so the figure ends with a window the user could see.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+Form1 *shown_window()
+{
+    auto *form = new Form1();
+    form->show();
+    settle();
+    return form;
+}
+
+void drop(Form1 *form)
+{
+    form->discard();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void show_result(const char *row, int children, const bench::Pair &pair)
+{
+    qInfo("%s/%d: figure %.2f ms, baseline %.2f ms, ratio %.2f", row, children, pair.figure_ns() / 1e6,
+          pair.baseline_ns() / 1e6, pair.ratio());
+    bench::record(row, children, pair);
+}
+
+} // namespace
+
+class EditorBench : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectAll_data() { sizes(); }
+    void selectAll()
+    {
+        QFETCH(int, children);
+        bench::TempChain chain(children);
+        Form1 *form = shown_window();
+        QVERIFY(form->openfile(QString::fromStdString(chain.path)));
+        settle();
+        QCOMPARE(form->presetsList->count(), children);
+        Doc *doc = form->document().handle();
+        std::vector<int> all(children);
+        for (int i = 0; i < children; i++)
+            all[i] = i;
+        double sink = 0; // the getters are calls into the shared library: nothing elides them
+        auto read_settings = [&] {
+            const int *arr = all.data();
+#define READ_NUMBER(key, setter, display, kind) sink += doc_##key##children(doc, arr, children);
+#define READ_STRING(key, setter, display, reload) sink += doc_##key##children(doc, arr, children) != nullptr;
+            BRIDGE_DOUBLE_PROPS(READ_NUMBER)
+            BRIDGE_INT_PROPS(READ_NUMBER)
+            BRIDGE_STRING_PROPS(READ_STRING)
+#undef READ_NUMBER
+#undef READ_STRING
+        };
+        bench::Pair pair;
+        for (int r = 0; r < rounds(children); r++) {
+            form->presetsList->clearSelection();
+            settle();
+            bench::round(pair, false, read_settings, [&] {
+                form->presetsList->selectAll();
+                settle();
+            });
+            QCOMPARE(static_cast<int>(form->selection().size()), children);
+        }
+        (void)sink;
+        drop(form);
+        show_result("selectall", children, pair);
+    }
+
+    void open_data() { sizes(); }
+    void open()
+    {
+        QFETCH(int, children);
+        bench::TempChain chain(children);
+        const QString path = QString::fromStdString(chain.path);
+        bench::Pair pair;
+        for (int r = 0; r < rounds(children); r++) {
+            Form1 *form = shown_window();
+            Doc *doc = doc_new(nullptr);
+            char err[1024];
+            bench::round(
+                pair, false, [&] { QVERIFY(doc_openfile(doc, chain.path.c_str(), err, sizeof err, nullptr, 0)); },
+                [&] {
+                    QVERIFY(form->openfile(path));
+                    settle();
+                });
+            QCOMPARE(form->presetsList->count(), children);
+            doc_free(doc);
+            drop(form);
+        }
+        show_result("open", children, pair);
+    }
+
+private:
+    void sizes()
+    {
+        QTest::addColumn<int>("children");
+        if (smoke) {
+            QTest::newRow("40") << 40;
+            return;
+        }
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("10000") << 10000;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    smoke = bench::take_smoke(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    QtToolkit toolkit;
+    app::setToolkit(&toolkit);
+    EditorBench bench;
+    return QTest::qExec(&bench, argc, argv);
+}
+
+#include "editor_bench.moc"
