@@ -12,13 +12,7 @@
 #ifndef DOC_MERGE_H
 #define DOC_MERGE_H
 
-#ifndef DOC_API
-#if defined(DOC_BUILDING)
-#define DOC_API __attribute__((visibility("default")))
-#else
-#define DOC_API
-#endif
-#endif
+#include "doc_export.h"
 
 #ifdef __cplusplus
 extern "C" {
