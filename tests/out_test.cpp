@@ -84,6 +84,22 @@ TEST_F(OutTest, PrintfCutsAtItsBufferButAnswersTheFullLength)
     out_reset(out);
     EXPECT_EQ(out_printf(out, "%s", exact.c_str()), 102399);
     EXPECT_EQ(out_string(out), exact);
+    // Just past the small first attempt, with arguments that must survive the second pass.
+    out_reset(out);
+    std::string mid(1500, 'm');
+    EXPECT_EQ(out_printf(out, "%s|%d", mid.c_str(), 42), 1503);
+    EXPECT_EQ(out_string(out), mid + "|42");
+}
+
+TEST_F(OutTest, PutsAppendsWholeStringsUncut)
+{
+    std::string big(200000, 'p');
+    IO *io = io_new_from_out(out);
+    EXPECT_EQ(io_puts(io, big.c_str()), 0);
+    EXPECT_EQ(io_puts(io, "!"), 0);
+    io_free(io);
+    EXPECT_EQ(out->pos, 200001);
+    EXPECT_EQ(out_string(out), big + "!");
 }
 
 TEST_F(OutTest, SetBufLenSizesTheCapacity)
@@ -198,10 +214,13 @@ TEST_F(OutTest, ExhaustionLeavesTheTextAsItWas)
     EXPECT_EQ(out_writestr(out, "defgh"), -1);
     xmalloc_fail_at(1);
     EXPECT_EQ(out_write(out, "defgh", 5), -1);
-    xmalloc_fail_at(1); // the formatting buffer
-    EXPECT_EQ(out_printf(out, "%s", "d"), -1);
-    xmalloc_fail_at(2); // the growth after formatting
+    xmalloc_fail_at(1); // the growth after formatting
     EXPECT_EQ(out_printf(out, "%s", "defgh"), -1);
+    std::string longer(5000, 'l');
+    xmalloc_fail_at(1); // the buffer for output longer than the first attempt
+    EXPECT_EQ(out_printf(out, "%s", longer.c_str()), -1);
+    xmalloc_fail_at(2); // the growth after that
+    EXPECT_EQ(out_printf(out, "%s", longer.c_str()), -1);
     xmalloc_fail_at(1);
     EXPECT_EQ(out_setbuflen(out, 1000), 0);
     EXPECT_STREQ(out_string(out), "abc");

@@ -127,6 +127,22 @@ TEST_F(Write, PrintListWritesListedBlocksInListOrder)
     out_free(out);
 }
 
+// A copy of a child goes through a buffer; a record longer than any formatting buffer must stay whole.
+TEST_F(Write, CopyIntoBufferKeepsLongRecordsWhole)
+{
+    std::string notes = "\"Notes=" + std::string(150000, 'n') + "\"";
+    std::string bytes = crlf({START, "\"PresetName=long\"", notes, END});
+    Preset *chain = read("long.txt", bytes + crlf({START, "\"PresetName=b\"", END}));
+    ASSERT_NE(chain, nullptr);
+    Out *out = out_new();
+    IO *io = io_new_from_out(out);
+    int list[] = {0};
+    EXPECT_EQ(preset_printlist(chain, io, list, 1), 1);
+    EXPECT_EQ(std::string(out_string(out)), bytes);
+    io_free(io);
+    out_free(out);
+}
+
 TEST_F(Write, WriteErrorIsReportedWithSystemText)
 {
     Preset *p = read("s.txt", crlf({"\"A=" + std::string(20000, 'x') + "\""}));

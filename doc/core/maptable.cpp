@@ -99,9 +99,8 @@ bool grow(maptable *t)
     for (int i = 0; i < old_slots; i++) {
         if (!old[i].me_key)
             continue;
-        mapelement e = old[i];
-        e.me_hash = key_hash(t, e.me_key);
-        place(t, e);
+        // The stored hash is the key's own (0 in pointer mode), so it moves as it is.
+        place(t, old[i]);
     }
     xfree(old);
     return true;
@@ -157,8 +156,17 @@ maptable *maptable_string_create(int size)
 
 void *maptable_put(maptable *map, const char *key, void *value)
 {
+    if (!map || !key)
+        return MAPTABLE_FAILED;
+    return maptable_put_hashed(map, key, value, key_hash(map, key));
+}
+
+void *maptable_put_hashed(maptable *map, const char *key, void *value, uint32_t hash)
+{
     if (!map || !map->mt_table || !key)
         return MAPTABLE_FAILED;
+    if (map->mt_keys_are_pointers)
+        hash = 0;
     // Growth is tested before the lookup, so replacing a key can grow the table too.
     if (map->mt_count + 1 >= (map->mt_allocated * 3) / 4 && !grow(map))
         return MAPTABLE_FAILED;
@@ -167,7 +175,6 @@ void *maptable_put(maptable *map, const char *key, void *value)
         if (!value)
             return MAPTABLE_FAILED;
     }
-    uint32_t hash = key_hash(map, key);
     int i = find_slot(map, key, hash);
     mapelement *e = i >= 0 ? &map->mt_table[i] : nullptr;
     const char *stored_key = key;
@@ -193,12 +200,17 @@ void *maptable_put(maptable *map, const char *key, void *value)
 }
 
 // The occupied slot holding `key`, or -1 when it is absent.
-static int find_entry(maptable *table, const char *key)
+static int find_entry(maptable *table, const char *key, uint32_t hash)
 {
     if (!key)
         return -1;
-    int i = find_slot(table, key, key_hash(table, key));
+    int i = find_slot(table, key, table->mt_keys_are_pointers ? 0 : hash);
     return i >= 0 && table->mt_table[i].me_key ? i : -1;
+}
+
+static int find_entry(maptable *table, const char *key)
+{
+    return key ? find_entry(table, key, key_hash(table, key)) : -1;
 }
 
 void *maptable_get(maptable *table, const char *key)
@@ -206,6 +218,14 @@ void *maptable_get(maptable *table, const char *key)
     if (!table || !table->mt_table)
         return MAPTABLE_FAILED;
     int i = find_entry(table, key);
+    return i < 0 ? nullptr : table->mt_table[i].me_value;
+}
+
+void *maptable_get_hashed(maptable *table, const char *key, uint32_t hash)
+{
+    if (!table || !table->mt_table)
+        return MAPTABLE_FAILED;
+    int i = find_entry(table, key, hash);
     return i < 0 ? nullptr : table->mt_table[i].me_value;
 }
 

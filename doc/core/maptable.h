@@ -57,5 +57,8 @@ void maptable_clean(maptable *table);
 
 // The hash of a text key, as stored in `me_hash`.
 uint32_t maptable_hash(const char *key);
+// Lookup and put with `hash` = maptable_hash(key) already known (ignored in pointer mode).
+void *maptable_get_hashed(maptable *table, const char *key, uint32_t hash);
+void *maptable_put_hashed(maptable *map, const char *key, void *value, uint32_t hash);
 
 #endif

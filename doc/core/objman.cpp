@@ -2,6 +2,7 @@
 #include "objman.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "freq.h"
 #include "util.h"
@@ -17,8 +18,14 @@ ObjData *objdata(ObjMan *objman, const char *type)
 {
     if (!objman || !objman->map || !type)
         return nullptr;
+    if (objman->last && strcmp(objman->last->type, type) == 0)
+        return objman->last;
     void *data = maptable_get(objman->map, type);
-    return data == MAPTABLE_FAILED ? nullptr : static_cast<ObjData *>(data);
+    if (data == MAPTABLE_FAILED)
+        return nullptr;
+    if (data)
+        objman->last = static_cast<ObjData *>(data);
+    return static_cast<ObjData *>(data);
 }
 
 void objdata_free(ObjData *data)

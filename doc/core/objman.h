@@ -21,6 +21,7 @@ struct ObjMan {
     maptable *freqs;
     Uniq *uniq;
     Out *err;
+    ObjData *last; // the type used last: objects mostly come in runs of one type
 };
 
 ObjMan *objman_new(void);

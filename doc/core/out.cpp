@@ -99,18 +99,28 @@ int out_vprintf(Out *outp, const char *fmt, va_list ap)
 {
     if (!outp)
         return -1;
-    char *text = static_cast<char *>(xmalloc(FORMAT_BUFFER));
-    if (!text)
-        return -1;
+    // Most output is short: format on the stack, and only a longer result takes a heap buffer.
+    char small[1024];
     locale_t loc = util_c_locale();
     locale_t previous = loc ? uselocale(loc) : static_cast<locale_t>(0);
-    int n = vsnprintf(text, FORMAT_BUFFER, fmt, ap);
+    va_list again;
+    va_copy(again, ap);
+    int n = vsnprintf(small, sizeof small, fmt, ap);
+    char *text = small;
+    if (n >= static_cast<int>(sizeof small)) {
+        // Longer output is cut at FORMAT_BUFFER - 1 characters; the answer is still the full length.
+        size_t size = n < FORMAT_BUFFER ? static_cast<size_t>(n) + 1 : FORMAT_BUFFER;
+        text = static_cast<char *>(xmalloc(size));
+        if (text)
+            vsnprintf(text, size, fmt, again);
+    }
+    va_end(again);
     if (loc)
         uselocale(previous);
-    // Longer output is cut at the buffer; the answer is still the full length.
-    if (n < 0 || out_writestr(outp, text) < 0)
+    if (!text || n < 0 || out_writestr(outp, text) < 0)
         n = -1;
-    xfree(text);
+    if (text != small)
+        xfree(text);
     return n;
 }
 

@@ -22,7 +22,9 @@ char *uniq_string(Uniq *uniq, const char *str)
 {
     if (!uniq || !str)
         return nullptr;
-    void *found = maptable_get(uniq->unique, str);
+    // Records can be long: hash the text once for both the lookup and the entry.
+    uint32_t hash = maptable_hash(str);
+    void *found = maptable_get_hashed(uniq->unique, str, hash);
     if (found && found != MAPTABLE_FAILED)
         return static_cast<char *>(found);
     if (!uniq->strings && !(uniq->strings = vector_string_init(0)))
@@ -31,7 +33,7 @@ char *uniq_string(Uniq *uniq, const char *str)
         return nullptr;
     char *copy = static_cast<char *>(vector_elementat(uniq->strings, vector_length(uniq->strings) - 1));
     // If the lookup entry cannot be made the copy is still valid; a later lookup merely stores another.
-    maptable_put(uniq->unique, copy, copy);
+    maptable_put_hashed(uniq->unique, copy, copy, hash);
     return copy;
 }
 

@@ -92,7 +92,8 @@ Preset *preset_new_objman_base(vector *list, const char *filename, maptable *var
     bool ok = (!filename || (ptr->filename = objman_add_string(objman, filename))) &&
               (!base || (ptr->basedir = objman_add_string(objman, base)));
     if (ok) {
-        ptr->prefixes = maptable_create(0);
+        // One entry per key at most: sized for the lines up front, it never grows while filling.
+        ptr->prefixes = maptable_create(havechildren || !list ? 0 : vector_length(list));
         if (ptr->prefixes)
             maptable_copy_keys(ptr->prefixes, 0);
         else

@@ -45,16 +45,16 @@ int preset_print_io(Preset *ptr, IO *io)
     return ok;
 }
 
-static int print_marker(Preset *ptr, IO *io, const char *marker)
+static int print_marker(Preset *ptr, IO *io, const char *line)
 {
-    if (io_printf(io, "\"%s\"\r\n", marker) < 0)
+    if (io_puts(io, line) < 0)
         return out_err(ptr->err, "Write error", 1);
     return 1;
 }
 
 int preset_writeone_io(Preset *ptr, IO *io)
 {
-    return print_marker(ptr, io, "[Preset]") && preset_print_io(ptr, io) && print_marker(ptr, io, "[/Preset]");
+    return print_marker(ptr, io, "\"[Preset]\"\r\n") && preset_print_io(ptr, io) && print_marker(ptr, io, "\"[/Preset]\"\r\n");
 }
 
 // Runs `write` through an IO made from `file`; 0 with "Out of memory" when the IO cannot be made.
@@ -114,17 +114,26 @@ static int faulty_vprintf(void *context, const char *fmt, va_list ap)
         return -1;
     return inner->vprintf(inner->context, fmt, ap);
 }
+
+static int faulty_puts(void *context, const char *str)
+{
+    if (fault_hit(FAULT_WRITE))
+        return -1;
+    return io_puts((IO *)context, str);
+}
 #endif
 
 static int write_saved_content(Preset *ptr, IO *io)
 {
 #ifdef DOC_TESTING
-    IO faulty = {faulty_vprintf, io->gets, io};
+    IO faulty = {faulty_vprintf, io->gets, io, faulty_puts};
     return write_content(ptr, &faulty);
 #else
     return write_content(ptr, io);
 #endif
 }
+
+enum { SAVE_BUFFER = 1 << 18 };
 
 // Writes the whole content into `tmpname` and makes it durable; on failure the file is removed.
 static int write_temporary(Preset *ptr, const char *tmpname)
@@ -132,12 +141,17 @@ static int write_temporary(Preset *ptr, const char *tmpname)
     FILE *file = fopen(tmpname, "wb");
     if (!file)
         return out_errf(ptr->err, 1, "Unable to open %s", tmpname);
+    // Fewer, larger writes; without the buffer stdio's own default serves.
+    char *iobuf = (char *)xmalloc(SAVE_BUFFER);
+    if (iobuf)
+        setvbuf(file, iobuf, _IOFBF, SAVE_BUFFER);
     int ok = with_file_io(ptr, file, write_saved_content);
     if (ok && (fault_hit(FAULT_FLUSH) || fflush(file) != 0 || fault_hit(FAULT_FSYNC) || fsync(fileno(file)) != 0))
         ok = out_err(ptr->err, "Write error", 1);
     // The file is closed in every case; only the first failure is reported.
     if ((fclose(file) != 0 || fault_hit(FAULT_CLOSE)) && ok)
         ok = out_errf(ptr->err, 1, "Unable to close %s", tmpname);
+    xfree(iobuf);
     if (!ok)
         remove(tmpname);
     return ok;

@@ -8,23 +8,10 @@
 // Keys written first, in this order; every other key comes after them.
 static const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation", nullptr};
 static const int last_prefix_val = sizeof order / sizeof order[0];
-static maptable *prefixmap;
 
+// Four names only: comparing is cheaper than hashing the key.
 static int precedence(const char *key)
 {
-    if (!prefixmap && (prefixmap = maptable_create(0))) {
-        for (int i = 0; order[i]; i++)
-            if (maptable_put(prefixmap, order[i], (void *)(intptr_t)(i + 1)) == MAPTABLE_FAILED) {
-                maptable_free(prefixmap);
-                prefixmap = nullptr;
-                break;
-            }
-    }
-    if (prefixmap) {
-        void *pos = maptable_get(prefixmap, key);
-        return pos && pos != MAPTABLE_FAILED ? (int)(intptr_t)pos : last_prefix_val;
-    }
-    // Without memory for the table the answer is the same, found the slow way.
     for (int i = 0; order[i]; i++)
         if (strcmp(order[i], key) == 0)
             return i + 1;
@@ -107,7 +94,7 @@ int value_compare(const Value *value, const Value *other)
 int value_print(Value *value, IO *io)
 {
     for (int i = 0; i < vector_length(value->list); i++)
-        if (io_printf(io, "%s", (const char *)vector_elementat(value->list, i)) < 0)
+        if (io_puts(io, (const char *)vector_elementat(value->list, i)) < 0)
             return out_err(value->preset->err, "Write error", 1);
     return 1;
 }
@@ -129,13 +116,14 @@ int preset_add(Preset *ptr, const char *str)
     if (!interned)
         return 0;
 
-    Value *value = (Value *)maptable_get(ptr->prefixes, interned);
+    uint32_t hash = maptable_hash(interned);
+    Value *value = (Value *)maptable_get_hashed(ptr->prefixes, interned, hash);
     if (value == MAPTABLE_FAILED)
         return out_err(ptr->err, "Out of memory", 0);
     if (!value) {
         if (!(value = value_new(interned, ptr)))
             return 0;
-        if (maptable_put(ptr->prefixes, interned, value) == MAPTABLE_FAILED)
+        if (maptable_put_hashed(ptr->prefixes, interned, value, hash) == MAPTABLE_FAILED)
             return out_err(ptr->err, "Out of memory", 0);
     }
     if (!value_append(value, str))
