@@ -110,6 +110,8 @@ TEST(RmDwell, RemovesDefaultDwellsOnly)
     for (const Case &c : cases) {
         char dst[64];
         EXPECT_STREQ(rmdwell(c.src, dst), c.dst) << c.src;
+        snprintf(dst, sizeof dst, "%s", c.src);
+        EXPECT_STREQ(rmdwell(dst, dst), c.dst) << "in place: " << c.src;
     }
 }
 
@@ -129,6 +131,21 @@ TEST_F(ValueText, FrequencyListLineRepeatsEachProgram)
         Value *v = key_of(c.records);
         EXPECT_EQ(printed([&](FILE *f) { return value_printfreqlist(v, c.repeat, f); }), c.line) << c.records;
     }
+}
+
+TEST_F(ValueText, LongListsAreNeitherCutNorMangled)
+{
+    // Several thousand bytes, with a lone LF in the middle and a short line after the long one.
+    std::string list, plain;
+    for (int i = 0; i < 1500; i++) {
+        list += std::to_string(1000 + i) + (i % 2 ? "=180," : "=60,");
+        plain += std::to_string(1000 + i) + (i % 2 ? "," : "=60,");
+    }
+    Value *v = key_of("\"N=" + list + "\n" + list + "7\"\r\n\"N=5=180\"\r\n");
+    EXPECT_EQ(printed([&](FILE *f) { return value_printfreqlist(v, 1, f); }), plain + "\r\n" + plain + "7,5\r\n");
+    vector *entries = value_getfreqlist(v);
+    ASSERT_NE(entries, nullptr) << m.error();
+    EXPECT_EQ(vector_length(entries), 3002);
 }
 
 TEST_F(ValueText, EntriesAreParsedOnceWithProgramBlocksRepeated)

@@ -6,24 +6,6 @@
 
 #include "freq.h"
 
-namespace {
-// Appends bytes while at least one byte is left for the terminating NUL.
-struct TextWriter {
-    char *p;
-    char *end;
-    bool full = false;
-    bool put(char c)
-    {
-        if (p >= end - 1) {
-            full = true;
-            return false;
-        }
-        *p++ = c;
-        return true;
-    }
-};
-} // namespace
-
 static const char *line_at(Value *ptr, int i)
 {
     if (i < 0 || i >= value_length(ptr))
@@ -40,22 +22,44 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
     const char *eq = line ? strchr(line, '=') : nullptr;
     if (!eq)
         return buf;
-    TextWriter w{buf, endbuf};
-    for (const char *s = eq + 1; *s && *s != '"'; s++) {
-        if (*s == '\n' && !(w.p > buf && w.p[-1] == '\r') && !w.put('\r'))
+    char *p = buf;
+    char *last = endbuf - 1; // kept for the terminating NUL
+    bool full = false;
+    auto put = [&](char c) {
+        if (p >= last)
+            return !(full = true);
+        *p++ = c;
+        return true;
+    };
+    for (const char *s = eq + 1;; s++) {
+        // Runs without line ends are copied whole; only CR and LF need a look.
+        size_t run = strcspn(s, "\"\r\n");
+        size_t room = (size_t)(last - p);
+        if (run > room) {
+            memcpy(p, s, room);
+            p += room;
+            full = true;
             break;
-        if (!w.put(*s))
+        }
+        memcpy(p, s, run);
+        p += run;
+        s += run;
+        if (*s != '\r' && *s != '\n')
             break;
-        if (*s == '\r' && s[1] != '\n' && !w.put('\n'))
+        if (*s == '\n' && !(p > buf && p[-1] == '\r') && !put('\r'))
+            break;
+        if (!put(*s))
+            break;
+        if (*s == '\r' && s[1] != '\n' && !put('\n'))
             break;
     }
     // An empty text stays empty: gathered notes get no blank line for an empty description.
-    if (check && !w.full && w.p > buf && w.p[-1] != '\n' && endbuf - w.p >= 3) {
-        *w.p++ = '\r';
-        *w.p++ = '\n';
+    if (check && !full && p > buf && p[-1] != '\n' && endbuf - p >= 3) {
+        *p++ = '\r';
+        *p++ = '\n';
     }
-    *w.p = '\0';
-    return w.p;
+    *p = '\0';
+    return p;
 }
 
 char *value_appendstringat(Value *ptr, int i, char *buf, char *endbuf)
@@ -83,11 +87,11 @@ char *rmdwell(const char *src, char *dst)
         // fraction would join the frequency.
         if (is_digit(m[4]) || m[4] == '.')
             break;
-        memcpy(d, s, (size_t)(m - s));
+        memmove(d, s, (size_t)(m - s));
         d += m - s;
         s = m + 4;
     }
-    strcpy(d, s);
+    memmove(d, s, strlen(s) + 1);
     return dst;
 }
 
@@ -116,27 +120,55 @@ int value_printvalue(Value *ptr, FILE *out)
     return 1;
 }
 
-// The value text of line i without default dwells, in `plain`; `text` is scratch. Both hold
-// VALUE_TEXTBUF bytes.
-static void plain_text_at(Value *ptr, int i, char *text, char *plain)
+namespace {
+// Room for the value text of any line of a Value, as a VALUE_TEXTBUF buffer would hold it: sized for
+// the longest line (every byte may gain a CR), at most VALUE_TEXTBUF, so a text is cut exactly where
+// such a buffer cuts it. Short lines are held on the stack.
+class LineScratch {
+    char local[2048];
+    char *heap = nullptr;
+
+    static size_t size_for(Value *ptr)
+    {
+        size_t longest = 0;
+        for (int i = 0; i < value_length(ptr); i++)
+            longest = std::max(longest, strlen(line_at(ptr, i)));
+        return std::min(2 * longest + 3, (size_t)VALUE_TEXTBUF);
+    }
+
+public:
+    const size_t size;
+    char *data;
+    explicit LineScratch(Value *ptr) : size(size_for(ptr))
+    {
+        data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
+    }
+    ~LineScratch() { xfree(heap); }
+    LineScratch(const LineScratch &) = delete;
+    LineScratch &operator=(const LineScratch &) = delete;
+};
+} // namespace
+
+// The value text of line i without default dwells, in `text`.
+static char *plain_text_at(Value *ptr, int i, LineScratch &text)
 {
-    value_appendstringat(ptr, i, text, text + VALUE_TEXTBUF);
-    rmdwell(text, plain);
+    value_appendstringat(ptr, i, text.data, text.data + text.size);
+    return rmdwell(text.data, text.data);
 }
 
 int value_printfreqlist(Value *ptr, int repeat, FILE *out)
 {
-    ValueScratch text(VALUE_TEXTBUF), plain(VALUE_TEXTBUF);
-    if (!text.data || !plain.data)
+    LineScratch text(ptr);
+    if (!text.data)
         return out_err(ptr->preset->err, "Out of memory", 0);
     // A program plays at least once; fewer copies would leave empty pieces between the commas.
     if (repeat < 1)
         repeat = 1;
     for (int i = 0; i < value_length(ptr); i++) {
-        plain_text_at(ptr, i, text.data, plain.data);
-        size_t len = strlen(plain.data);
+        const char *plain = plain_text_at(ptr, i, text);
+        size_t len = strlen(plain);
         for (int r = 0; r < repeat; r++)
-            if (((i > 0 || r > 0) && !write_bytes(ptr, out, ",", 1)) || !write_bytes(ptr, out, plain.data, len))
+            if (((i > 0 || r > 0) && !write_bytes(ptr, out, ",", 1)) || !write_bytes(ptr, out, plain, len))
                 return 0;
     }
     return write_bytes(ptr, out, "\r\n", 2);
@@ -185,15 +217,20 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
         return 0;
     }
     Out *err = ptr->preset->err;
-    ValueScratch text(VALUE_TEXTBUF), plain(VALUE_TEXTBUF);
-    if (!text.data || !plain.data)
+    LineScratch text(ptr);
+    if (!text.data)
         return out_err(err, "Out of memory", 0);
-    if (!(ptr->freqlist = vector_pointer_init(0)))
+    // Room for every piece up front, so the list is not grown entry by entry.
+    int pieces = 0;
+    for (int i = 0; i < value_length(ptr); i++)
+        for (const char *s = line_at(ptr, i); (s = strchr(s, ',')); s++)
+            pieces += pieces < (1 << 20);
+    if (!(ptr->freqlist = vector_pointer_init(pieces + value_length(ptr))) || vector_setlength(ptr->freqlist, 0) < 0)
         return out_err(err, "Out of memory", 0);
     for (int i = 0; i < value_length(ptr); i++) {
-        plain_text_at(ptr, i, text.data, plain.data);
+        char *plain = plain_text_at(ptr, i, text);
         int from = freqs ? vector_length(freqs) : 0;
-        if (!parse_line(ptr, plain.data, freqs))
+        if (!parse_line(ptr, plain, freqs))
             return 0;
         if (freqs && repeat > 1 && !repeat_block(ptr, freqs, from, repeat - 1))
             return 0;

@@ -33,8 +33,8 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
 char *value_appendstring(Value *ptr, char *buf, char *endbuf);
 char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check);
 
-// Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes) without the default dwells
-// "=180" of its entries; answers `dst`.
+// Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes, and may be `src` itself) without
+// the default dwells "=180" of its entries; answers `dst`.
 char *rmdwell(const char *src, char *dst);
 
 // Both answer 1, or 0 with "Out of memory" or "Write error" in the preset's error buffer.
