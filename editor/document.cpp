@@ -7,6 +7,7 @@
 #include <QItemSelection>
 #include <QListWidget>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -33,10 +34,22 @@ int count(const Selection &list)
 
 Selection convertSelection(const QListWidget *listbox)
 {
+    // The model's ranges, not each item in turn: a large selection is usually one range.
     Selection list;
-    for (int i = 0; i < listbox->count(); i++)
-        if (listbox->item(i)->isSelected())
-            list.push_back(i);
+    const QItemSelectionModel *model = listbox->selectionModel();
+    if (!model)
+        return list;
+    const int rows = listbox->count();
+    for (const QItemSelectionRange &range : model->selection()) {
+        const int last = std::min(range.bottom(), rows - 1);
+        for (int i = std::max(range.top(), 0); i <= last; i++)
+            if (listbox->item(i)->flags() & Qt::ItemIsSelectable)
+                list.push_back(i);
+    }
+    // Ranges come in selection order and may overlap.
+    if (!std::is_sorted(list.begin(), list.end()))
+        std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
     return list;
 }
 
@@ -282,12 +295,17 @@ void Document::setSelectionLabel(const Selection &list)
         form->setFieldEnabled(false);
         return;
     }
-    QStringList names;
-    for (int index : list)
-        names.append(form->item_at(index));
-    form->setSelectionLabel(QStringLiteral("Edits above will affect the following ") +
-                            QString::number(list.size()) + QStringLiteral(" child presets: ") +
-                            names.join(QStringLiteral(", ")));
+    QString text = QStringLiteral("Edits above will affect the following ") +
+                   QString::number(list.size()) + QStringLiteral(" child presets: ");
+    // Names past what the label could ever show are left out: wrapping tens of thousands of
+    // characters on every selection change would make large selections crawl.
+    const qsizetype capacity = form->selectionLabelCapacity();
+    for (std::size_t i = 0; i < list.size() && text.size() <= capacity; i++) {
+        if (i != 0)
+            text += QStringLiteral(", ");
+        text += form->item_at(list[i]);
+    }
+    form->setSelectionLabel(text);
     form->setFieldEnabled(true);
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 namespace {
 
@@ -115,6 +116,20 @@ void Form1::setSelectionLabel(const QString &text)
     selectionLabel->setText(text);
 }
 
+qsizetype Form1::selectionLabelCapacity() const
+{
+    const QScreen *screen = selectionLabel->screen();
+    const QSize area = screen ? screen->virtualSize() : QSize(8192, 8192);
+    const QFontMetrics metrics(selectionLabel->font());
+    // The narrowest glyphs a name is likely to hold, packed edge to edge on every line.
+    int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (const QChar c : QStringLiteral(".,:;'|!iIlj"))
+        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+    const qsizetype perLine = area.width() / std::max(narrowest, 1) + 1;
+    const qsizetype lines = area.height() / std::max(metrics.lineSpacing(), 1) + 1;
+    return perLine * lines;
+}
+
 void Form1::setPresetCount(int n)
 {
     presetCountLabel->setText(n == 1 ? QStringLiteral("1 preset")
@@ -169,10 +184,15 @@ void Form1::updateTitle()
 
 void Form1::reload()
 {
-    presetsList->clear();
+    QStringList all;
     Enumerator names(doc);
     for (QString name = names.next(); !name.isEmpty(); name = names.next())
-        presetsList->addItem(name);
+        all.append(name);
+    // One insertion and one repaint for the whole list, however long the chain.
+    presetsList->setUpdatesEnabled(false);
+    presetsList->clear();
+    presetsList->addItems(all);
+    presetsList->setUpdatesEnabled(true);
 }
 
 QString Form1::item_at(int i) const

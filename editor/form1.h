@@ -43,6 +43,8 @@ public:
     int openfile(const QString &fileName);
     void setMsg(const QString &text);
     void setSelectionLabel(const QString &text);
+    // The most characters the selection label could show, were it as large as the desktop.
+    qsizetype selectionLabelCapacity() const;
     void setPresetCount(int n);
     void setRuntime(const QString &text);
     void setDocName(const QString &name);
