@@ -415,7 +415,8 @@ bool Document::deleteSelection(QListWidget *listbox)
     return true;
 }
 
-void Document::moveUpSelection(QListWidget *listbox)
+// Moves the selected children one place (`step` -1 up, 1 down) and selects them where they went.
+void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step)
 {
     if (!haveDoc())
         return;
@@ -424,25 +425,17 @@ void Document::moveUpSelection(QListWidget *listbox)
         form->setMsg(QStringLiteral("Nothing selected"));
         return;
     }
-    if (doc_move_up(doc, data(list), count(list))) {
+    if (move(doc, data(list), count(list))) {
         reloadall();
-        restoreSelection(listbox, list, -1, doc_childrencount(doc));
+        restoreSelection(listbox, list, step, doc_childrencount(doc));
     }
 }
 
+void Document::moveUpSelection(QListWidget *listbox) { moveSelection(listbox, doc_move_up, -1); }
+
 void Document::moveDownSelection(QListWidget *listbox)
 {
-    if (!haveDoc())
-        return;
-    Selection list = convertSelection(listbox);
-    if (list.empty()) {
-        form->setMsg(QStringLiteral("Nothing selected"));
-        return;
-    }
-    if (doc_move_down(doc, data(list), count(list))) {
-        reloadall();
-        restoreSelection(listbox, list, 1, doc_childrencount(doc));
-    }
+    moveSelection(listbox, doc_move_down, 1);
 }
 
 int Document::undo(const Selection &list)

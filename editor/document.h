@@ -84,6 +84,7 @@ public:
 
 private:
     bool haveDoc();
+    void moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step);
     QByteArray copystring(const QString &text, bool *ok = nullptr);
     QString fromLibrary(const char *text);
     int insertionPosition(const Selection &list, bool before) const;

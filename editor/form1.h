@@ -80,6 +80,9 @@ public:
     void validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
                   SetStr docset);
     int validBool(QCheckBox *checkbox, int last, SetInt docset);
+    template <typename T, typename Setter>
+    void applyChecked(const Checked<T> &c, const QString &text, QString &last, Setter docset,
+                      LeaveEvent &e);
 #define FORM_DECLARE_VALID_FIELD(control, setting, ...) void valid##setting(LeaveEvent &e);
 #define FORM_DECLARE_VALID_CHANGE(control, setting, ...) void valid##setting();
     SETTINGS_NUMBER_FIELDS(FORM_DECLARE_VALID_FIELD)

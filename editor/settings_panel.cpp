@@ -631,13 +631,11 @@ bool Form1::committed(const Selection &list)
     return true;
 }
 
-void Form1::validDouble(const QString &text, QString &last, const QString &err, double min,
-                        double max, SetDouble docset, LeaveEvent &e)
+// Shows a refusal and keeps the focus, or hands an accepted value to the bridge setter.
+template <typename T, typename Setter>
+void Form1::applyChecked(const Checked<T> &c, const QString &text, QString &last, Setter docset,
+                         LeaveEvent &e)
 {
-    setMsg(QString());
-    if (suspendupdates > 0)
-        return;
-    const Checked<double> c = checkDouble(text, last, err, min, max);
     if (c.verdict == Verdict::Reject) {
         setMsg(c.message);
         e.cancel = true;
@@ -649,22 +647,22 @@ void Form1::validDouble(const QString &text, QString &last, const QString &err, 
     }
 }
 
+void Form1::validDouble(const QString &text, QString &last, const QString &err, double min,
+                        double max, SetDouble docset, LeaveEvent &e)
+{
+    setMsg(QString());
+    if (suspendupdates > 0)
+        return;
+    applyChecked(checkDouble(text, last, err, min, max), text, last, docset, e);
+}
+
 void Form1::validInt(const QString &text, QString &last, const QString &err, int min, int max,
                      SetInt docset, LeaveEvent &e)
 {
     setMsg(QString());
     if (suspendupdates > 0)
         return;
-    const Checked<int> c = checkInt(text, last, err, min, max);
-    if (c.verdict == Verdict::Reject) {
-        setMsg(c.message);
-        e.cancel = true;
-    } else if (c.verdict == Verdict::Commit) {
-        const Selection list = selection();
-        (doc.*docset)(c.value, list);
-        if (committed(list))
-            last = text;
-    }
+    applyChecked(checkInt(text, last, err, min, max), text, last, docset, e);
 }
 
 void Form1::validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
