@@ -221,37 +221,19 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
     };
     for (const Target &t : targets) {
         // Root may write any file, so every save runs as an unprivileged user in a child.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(2);
+        std::string msg = run_unprivileged([&] {
             Doc *doc = doc_new(nullptr);
             char err[1024] = "";
             if (!doc_openfile(doc, source.c_str(), err, sizeof err, nullptr, 0))
-                _exit(3);
+                return std::string("open failed: ") + err;
             int ok = doc_saveas(doc, t.path.c_str(), err, sizeof err, nullptr, 0);
             // Still usable: a later save elsewhere works.
             std::string other = dir.file("other" + std::to_string(getpid()) + ".txt");
             int later = doc_saveas(doc, other.c_str(), nullptr, 0, nullptr, 0);
-            std::string msg = std::to_string(ok) + std::to_string(later) + ":" + err;
-            ssize_t w = write(fds[1], msg.data(), msg.size());
             doc_free(doc);
-            _exit(w == (ssize_t)msg.size() ? 0 : 4);
-        }
-        close(fds[1]);
-        std::string msg;
-        char buf[1024];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-            msg.append(buf, (size_t)n);
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << t.path;
-        EXPECT_EQ(msg, "01:" + t.message);
+            return std::to_string(ok) + std::to_string(later) + ":" + err;
+        });
+        EXPECT_EQ(msg, "01:" + t.message) << t.path;
         EXPECT_FALSE(file_exists(t.path + ".tmp"));
     }
     EXPECT_EQ(read_file(folder + "/keep"), "precious");

@@ -217,28 +217,10 @@ TEST_F(Write, ReadOnlyTargetIsNotReplaced)
     write_file(target, "old bytes");
     chmod(target.c_str(), 0444);
     chmod(dir.path().c_str(), 0777);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+    std::string msg = run_unprivileged([&] {
         int ok = preset_saveas(p, target.c_str());
-        std::string msg = std::to_string(ok) + ":" + out_string(objman_err(m.objman));
-        ssize_t w = write(fds[1], msg.data(), msg.size());
-        _exit(w == (ssize_t)msg.size() ? 0 : 3);
-    }
-    close(fds[1]);
-    std::string msg;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        msg.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return std::to_string(ok) + ":" + out_string(objman_err(m.objman));
+    });
     EXPECT_EQ(msg, "0:Unable to access " + target + ": Permission denied");
     EXPECT_EQ(read_file(target), "old bytes");
     EXPECT_FALSE(file_exists(target + ".tmp"));

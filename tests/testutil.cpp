@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TempDir::TempDir()
 {
@@ -38,6 +40,33 @@ std::string read_file(const std::string &path)
 }
 
 bool file_exists(const std::string &path) { return std::filesystem::exists(path); }
+
+std::string run_unprivileged(const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "child failed";
+    pid_t pid = fork();
+    if (pid < 0)
+        return "child failed";
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string msg = body();
+        ssize_t w = write(fds[1], msg.data(), msg.size());
+        _exit(w == (ssize_t)msg.size() ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string msg;
+    char buf[1024];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        msg.append(buf, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msg : "child failed";
+}
 
 std::string crlf(std::initializer_list<std::string> lines)
 {

@@ -2,6 +2,7 @@
 #ifndef DOC_TESTUTIL_H
 #define DOC_TESTUTIL_H
 
+#include <functional>
 #include <string>
 
 // A fresh folder under the system temporary directory, removed with everything in it on destruction.
@@ -25,6 +26,10 @@ void write_file(const std::string &path, const std::string &bytes);
 // The whole file as bytes; an empty string when it cannot be read.
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
+
+// Runs `body` in a forked child as an unprivileged user (root may write any file, so permission
+// failures need one) and answers the text it returned; "child failed" when the child did not finish.
+std::string run_unprivileged(const std::function<std::string()> &body);
 
 // Joins records into CR LF lines: crlf({"\"A=1\"", "\"B=2\""}) == "\"A=1\"\r\n\"B=2\"\r\n".
 std::string crlf(std::initializer_list<std::string> lines);
