@@ -187,6 +187,12 @@ void BM_Edit(benchmark::State &state, int children)
         t /= batch;
     for (double &t : pair.baseline)
         t /= batch;
+    // The heap one more state keeps, changed child included, spread over the children.
+    const size_t before = mallinfo2().uordblks;
+    const int first[] = {0};
+    if (!doc_setamplitude(doc, 3, first, 1))
+        abort();
+    state.counters["state_bytes_per_child"] = double(mallinfo2().uordblks - before) / children;
     doc_free(doc);
     report(state, "edit", children, pair);
 }
