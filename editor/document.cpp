@@ -438,6 +438,17 @@ void Document::moveDownSelection(QListWidget *listbox)
     moveSelection(listbox, doc_move_down, 1);
 }
 
+// After an undo or redo the window takes back the selection and edited flag of the state reached.
+void Document::restoreAfterStep()
+{
+    int edited = 0;
+    int selcount = 0;
+    const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
+    form->restoreState(edited, sel, sel ? selcount : 0);
+    form->setDocName(filename());
+    form->setPresetCount(doc_childrencount(doc));
+}
+
 int Document::undo(const Selection &list)
 {
     if (!haveDoc())
@@ -450,12 +461,7 @@ int Document::undo(const Selection &list)
         form->setMsg(QStringLiteral("Undo failed"));
         return 0;
     }
-    int edited = 0;
-    int selcount = 0;
-    const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
-    form->restoreState(edited, sel, sel ? selcount : 0);
-    form->setDocName(filename());
-    form->setPresetCount(doc_childrencount(doc));
+    restoreAfterStep();
     return 1;
 }
 
@@ -471,12 +477,7 @@ int Document::redo()
         form->setMsg(QStringLiteral("Redo failed"));
         return 0;
     }
-    int edited = 0;
-    int selcount = 0;
-    const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
-    form->restoreState(edited, sel, sel ? selcount : 0);
-    form->setDocName(filename());
-    form->setPresetCount(doc_childrencount(doc));
+    restoreAfterStep();
     return 1;
 }
 

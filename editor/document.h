@@ -84,6 +84,7 @@ public:
 
 private:
     bool haveDoc();
+    void restoreAfterStep();
     void moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step);
     QByteArray copystring(const QString &text, bool *ok = nullptr);
     QString fromLibrary(const char *text);
