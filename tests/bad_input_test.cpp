@@ -256,7 +256,7 @@ TEST(TemplateFiles, UnreadableTemplateFailsTheSave)
         EXPECT_EQ(preset_saveas(p, target.c_str()), 0) << c.name;
         EXPECT_EQ(m.error(), with_path(c.message, tmpl)) << c.name;
         EXPECT_EQ(read_file(target), "old\r\n") << c.name;
-        EXPECT_FALSE(file_exists(target + ".tmp")) << c.name;
+        EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{}) << c.name;
         maptable_free(vars);
     }
 }
@@ -281,7 +281,7 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
     } targets[] = {
         {folder, "Unable to save " + folder + ": Is a directory"},
         {readonly, "Unable to access " + readonly + ": Permission denied"},
-        {dir.file("none/x.txt"), "Unable to open " + dir.file("none/x.txt") + ".tmp: No such file or directory"},
+        {dir.file("none/x.txt"), "Unable to open " + dir.file("none/x.txt") + ": No such file or directory"},
     };
     for (const Target &t : targets) {
         // Root may write any file, so every save runs as an unprivileged user in a child.
@@ -298,7 +298,7 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
             return std::to_string(ok) + std::to_string(later) + ":" + err;
         });
         EXPECT_EQ(msg, "01:" + t.message) << t.path;
-        EXPECT_FALSE(file_exists(t.path + ".tmp"));
+        EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
     }
     EXPECT_EQ(read_file(folder + "/keep"), "precious");
     EXPECT_EQ(read_file(readonly), "old bytes");
