@@ -9,6 +9,7 @@
 
 #include "doc.h"
 #include "faultinject.h"
+#include "merge.h"
 #include "preset.h"
 #include "preset_helpers.h"
 #include "preset_chain.h"
@@ -180,6 +181,51 @@ TEST(DocumentFault, FailedSaveReportsAndDocumentStaysUsable)
     EXPECT_EQ(read_file(target), want);
     EXPECT_EQ(std::string(doc_filename(doc)), target);
     doc_free(doc);
+}
+
+// A named merge output: an operation that fails at any step leaves the file as the operation before
+// it committed it, and the next operation carries on from there. The outputs write through stdio,
+// so a failing write shows at the flush; the write seam is the preset writer's.
+TEST(MergeFault, FailedOperationLeavesTheOutputAsTheLastOneLeftIt)
+{
+    TempDir dir;
+    write_file(dir.file("a.txt"), crlf({"\"PresetName=A\"", "\"Loaded_Programs=P\"", "\"Loaded_Frequencies=727\""}));
+    std::string target = dir.file("out.txt");
+    const char *files[] = {nullptr};
+    std::string a = dir.file("a.txt");
+    files[0] = a.c_str();
+    const std::string freqlist = "727\r\n";
+    const std::string merged =
+        crlf({START, "\"Loaded_Frequencies=727\"", "\"Loaded_Programs=P\"", "\"Preset_Notes=\"", END});
+    const std::string csv = "\"P\",CUST,,\"\",\"727\",,,180\r\n";
+    char err[1024];
+    Merge *merge = nullptr;
+
+    for (const KindCase &k : KINDS) {
+        if (k.kind == FAULT_WRITE)
+            continue;
+        each_failure(
+            k,
+            [&] {
+                merge_free(merge);
+                write_file(target, "old\r\n");
+                err[0] = '\0';
+                merge = merge_new(target.c_str(), 1, files, 0, nullptr, err, sizeof err, nullptr);
+                ASSERT_NE(merge, nullptr) << err;
+                ASSERT_EQ(merge_makefreqlist(merge), 1) << err;
+            },
+            [&] { return merge_mergepresets(merge) == 1; },
+            [&](bool ok) {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(std::string(err), message(k, target));
+                std::string before = freqlist + (k.replaced ? merged : "");
+                EXPECT_EQ(read_file(target), before);
+                ASSERT_EQ(merge_makecsv(merge), 1) << err;
+                EXPECT_EQ(read_file(target), before + csv);
+                EXPECT_EQ(temporaries(dir.path()), NONE);
+            });
+    }
+    merge_free(merge);
 }
 
 } // namespace
