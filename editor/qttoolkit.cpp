@@ -6,8 +6,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QUrl>
 
 QString qtNameFilter(const QString &filter)
@@ -99,21 +97,6 @@ QString QtToolkit::clipboardText()
 void QtToolkit::setClipboardText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
-}
-
-bool QtToolkit::to8bit(const QString &text, QByteArray &out)
-{
-    QStringEncoder encoder(QStringConverter::System);
-    out = encoder.encode(text);
-    return !encoder.hasError();
-}
-
-QString QtToolkit::from8bit(const char *text)
-{
-    if (!text)
-        return QString();
-    QStringDecoder decoder(QStringConverter::System);
-    return decoder.decode(QByteArrayView(text));
 }
 
 QString QtToolkit::executableFolder()

@@ -13,8 +13,6 @@ public:
     bool clipboardHasText() override;
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
-    bool to8bit(const QString &text, QByteArray &out) override;
-    QString from8bit(const char *text) override;
     QString executableFolder() override;
     bool openWithSystemHandler(const QString &path) override;
     void endProgram() override;

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <climits>
@@ -380,7 +381,7 @@ void Form1::showText(QWidget *control, const QString &value)
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         lastText[control] = shown;
         notes->setPlainText(shown);
-        lastText[control] = notes->toPlainText();
+        lastText[control] = fieldText(notes);
         return;
     }
     lastText[control] = value;
@@ -614,8 +615,12 @@ QString Form1::fieldText(const QWidget *control) const
 {
     if (auto *line = qobject_cast<const QLineEdit *>(control))
         return line->text();
-    if (auto *notes = qobject_cast<const QPlainTextEdit *>(control))
-        return notes->toPlainText();
+    if (auto *notes = qobject_cast<const QPlainTextEdit *>(control)) {
+        // The raw text, as toPlainText() would turn no-break spaces into spaces.
+        QString text = notes->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
     if (auto *box = qobject_cast<const QComboBox *>(control))
         return box->currentText();
     return QString();

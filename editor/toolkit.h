@@ -3,6 +3,8 @@
 #ifndef CATENIX_TOOLKIT_H
 #define CATENIX_TOOLKIT_H
 
+#include "eightbit.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -41,9 +43,9 @@ public:
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
 
-    // 8-bit text of the library, in the system's code page both ways.
-    virtual bool to8bit(const QString &text, QByteArray &out) = 0;
-    virtual QString from8bit(const char *text) = 0;
+    // 8-bit text of the library: one conversion for every toolkit, so that tests use it too.
+    bool to8bit(const QString &text, QByteArray &out) { return eightbit::encode(text, out); }
+    QString from8bit(const char *text) { return eightbit::decode(text); }
 
     virtual QString executableFolder() = 0;
     virtual bool openWithSystemHandler(const QString &path) = 0;

@@ -34,8 +34,6 @@ public:
     bool clipboardHasText() override { return hasClipboard; }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override;
-    bool to8bit(const QString &text, QByteArray &out) override;
-    QString from8bit(const char *text) override;
     QString executableFolder() override { return exeFolder; }
     bool openWithSystemHandler(const QString &path) override;
     void endProgram() override { endProgramCalls++; }
