@@ -99,6 +99,26 @@ void restoreSelection(QListWidget *listbox, Selection &val, int offset, int tota
     selectIndices(listbox, data(val), len);
 }
 
+// Holds the refresh of the settings while a change refills the list and restores its selection,
+// then refreshes them once for the selection the change ends with. On the way the list passes
+// through an empty selection, which would disable the settings and take the focus out of them.
+class Document::HeldRefresh {
+public:
+    explicit HeldRefresh(Document &document) : doc(document) { doc.heldRefreshes++; }
+    ~HeldRefresh()
+    {
+        if (--doc.heldRefreshes > 0 || !doc.refreshPending)
+            return;
+        doc.refreshPending = false;
+        doc.selectionChanged(doc.form->selection());
+    }
+    HeldRefresh(const HeldRefresh &) = delete;
+    HeldRefresh &operator=(const HeldRefresh &) = delete;
+
+private:
+    Document &doc;
+};
+
 Document::Document(Form1 *form1, const QString &basedirectory) : form(form1), base(basedirectory)
 {
     QByteArray dir;
@@ -246,6 +266,10 @@ void Document::selectionChanged(const Selection &list)
 {
     if (suspendupdates)
         return;
+    if (heldRefreshes) {
+        refreshPending = true;
+        return;
+    }
     suspendupdates = 1;
     form->suspendupdates++;
     form->setMsg(QString());
@@ -318,6 +342,7 @@ int Document::insertionPosition(const Selection &list, bool before) const
 
 void Document::afterInsert(QListWidget *listbox, Selection &list, int added, bool before)
 {
+    HeldRefresh held(*this);
     reloadall();
     restoreSelection(listbox, list, before ? added : 0, doc_childrencount(doc));
 }
@@ -410,6 +435,7 @@ bool Document::deleteSelection(QListWidget *listbox)
         return false;
     }
     doc_deletechildren(doc, data(list), count(list));
+    HeldRefresh held(*this);
     reloadall();
     listbox->clearSelection();
     return true;
@@ -426,6 +452,7 @@ void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int 
         return;
     }
     if (move(doc, data(list), count(list))) {
+        HeldRefresh held(*this);
         reloadall();
         restoreSelection(listbox, list, step, doc_childrencount(doc));
     }
@@ -441,6 +468,7 @@ void Document::moveDownSelection(QListWidget *listbox)
 // After an undo or redo the window takes back the selection and edited flag of the state reached.
 void Document::restoreAfterStep()
 {
+    HeldRefresh held(*this);
     int edited = 0;
     int selcount = 0;
     const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
@@ -519,6 +547,7 @@ int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrS
     }
     proc(doc, text.constData(), data(list), count(list));
     if (reload) {
+        HeldRefresh held(*this);
         reloadall();
         restoreSelection(listbox, list, 0, doc_childrencount(doc));
     }

@@ -83,6 +83,7 @@ public:
     static void saveCopyData(void *context, const char *copy_data);
 
 private:
+    class HeldRefresh;
     bool haveDoc();
     void restoreAfterStep();
     void moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step);
@@ -94,6 +95,9 @@ private:
     Doc *doc = nullptr;
     Form1 *form = nullptr;
     int suspendupdates = 0;
+    // While above 0, selection changes only mark the settings for one refresh afterwards.
+    int heldRefreshes = 0;
+    bool refreshPending = false;
     QString base;
 };
 

@@ -407,6 +407,9 @@ void Form1::undoCommand()
 void Form1::redoCommand()
 {
     setMsg(QString());
+    // The redo refills the settings: what is typed in the focused field goes first, or stays.
+    if (!commitFocusedField())
+        return;
     doc.redo();
 }
 

@@ -9,6 +9,7 @@
 #include "toolkit.h"
 #include "validation.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -223,6 +224,8 @@ private:
     void enterField(QWidget *control);
     void escapeField();
     bool settingsEvent(QObject *watched, QEvent *event);
+    bool swallowsClick(QObject *watched, QEvent::Type type);
+    void holdFocus(QWidget *control);
     bool committed(const Selection &list);
     void validOption(QRadioButton *chosen, SetInt chosenSet, QRadioButton *other, SetInt otherSet);
     void updateTitle();
@@ -242,6 +245,7 @@ private:
     QHash<const QObject *, void (Form1::*)(LeaveEvent &)> leaveHandlers;
     // A rejected field about to take the focus back: entering fields records nothing meanwhile.
     QPointer<QWidget> pendingFocus;
+    bool swallowRelease = false; // the press of this click went nowhere
 };
 
 #endif
