@@ -288,7 +288,7 @@ void Document::selectionChanged(const Selection &list)
         BRIDGE_DOUBLE_PROPS(READ_VALUE)
         BRIDGE_INT_PROPS(READ_VALUE)
         BRIDGE_STRING_PROPS(READ_STRING)
-        v.time = fromLibrary(chain ? doc_timechildren(doc, arr, n) : doc_time(doc));
+        v.time = selectionTime(list);
         v.repeatchain = doc_repeatchain(doc);
 #undef READ_VALUE
 #undef READ_STRING
@@ -509,7 +509,24 @@ int Document::redo()
     return 1;
 }
 
-int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
+// Many numbers enter the run time (run for, repeats, dwell multiplier, spacer): after any of
+// them the chain's time and the selection's are shown anew.
+void Document::refreshTimes(const Selection &list)
+{
+    form->setRuntime(runtime());
+    if (!list.empty())
+        form->setTime(selectionTime(list));
+}
+
+QString Document::selectionTime(const Selection &list)
+{
+    // A single preset lists its own name as the only item: its time is the preset's.
+    return fromLibrary(doc_childrencount(doc) != 0 ? doc_timechildren(doc, data(list), count(list))
+                                                   : doc_time(doc));
+}
+
+template <typename T, typename Setter>
+int Document::setNumber(T val, const Selection &list, Setter proc)
 {
     if (!haveDoc())
         return 0;
@@ -517,18 +534,20 @@ int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
         form->setMsg(QStringLiteral("No items selected"));
         return 0;
     }
-    return proc(doc, val, data(list), count(list));
+    const int r = proc(doc, val, data(list), count(list));
+    if (r)
+        refreshTimes(list);
+    return r;
+}
+
+int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
+{
+    return setNumber(val, list, proc);
 }
 
 int Document::setInt(int val, const Selection &list, IntSetter proc)
 {
-    if (!haveDoc())
-        return 0;
-    if (list.empty()) {
-        form->setMsg(QStringLiteral("No items selected"));
-        return 0;
-    }
-    return proc(doc, val, data(list), count(list));
+    return setNumber(val, list, proc);
 }
 
 int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrSetter proc)
@@ -577,20 +596,9 @@ BRIDGE_DOUBLE_PROPS(DEFINE_DOUBLE)
 BRIDGE_INT_PROPS(DEFINE_INT)
 BRIDGE_STRING_PROPS(DEFINE_STRING)
 
-int Document::setRunFor(double value, const Selection &list)
-{
-    const int r = setDouble(value, list, doc_setrunfor);
-    if (r)
-        form->setRuntime(runtime());
-    return r;
-}
-
 int Document::setRepeatChain(int value, const Selection &list)
 {
-    const int r = setInt(value, list, doc_setrepeatchain);
-    if (r)
-        form->setRuntime(runtime());
-    return r;
+    return setInt(value, list, doc_setrepeatchain);
 }
 
 int Document::setSequence(int value, const Selection &list)
@@ -602,7 +610,7 @@ int Document::setSequence(int value, const Selection &list)
         return 0;
     }
     const int r = doc_setrepeatsequence(doc, value, data(list), count(list));
-    form->setRuntime(runtime());
+    refreshTimes(list);
     return r;
 }
 

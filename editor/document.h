@@ -85,6 +85,9 @@ public:
 private:
     class HeldRefresh;
     bool haveDoc();
+    template <typename T, typename Setter> int setNumber(T val, const Selection &list, Setter proc);
+    void refreshTimes(const Selection &list);
+    QString selectionTime(const Selection &list);
     void restoreAfterStep();
     void moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step);
     QByteArray copystring(const QString &text, bool *ok = nullptr);

@@ -602,6 +602,39 @@ private slots:
         QVERIFY(doc_canredo(form->document().handle()));
     }
 
+    // The time of the selection and of the chain follow every change that alters them.
+    void timesFollowTheirSettings_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("time");  // of child 1, whose one pass takes a minute
+        QTest::addColumn<QString>("chain"); // of all three children
+        QTest::newRow("run for") << "runForText" << "1" << "01:00:00" << "01:02:00";
+        QTest::newRow("repeat chain") << "repeatChainText" << "2" << "00:02:00" << "00:06:00";
+        QTest::newRow("dwell multiplier") << "dwellMultiplierText" << "3" << "00:03:00"
+                                          << "00:05:00";
+        QTest::newRow("repeat sequence") << "repeatSequenceText" << "0" << "forever" << "forever";
+    }
+
+    void timesFollowTheirSettings()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, time);
+        QFETCH(QString, chain);
+        Form1 *form = openChain();
+        clickRow(form, 1);
+        QCOMPARE(form->timeText->text(), QStringLiteral("00:01:00"));
+        QWidget *edit = control(form, field);
+        clickTabOf(form, edit);
+        clickInto(edit);
+        pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        typeKeys(typed);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(form->timeText->text(), time);
+        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time ") + chain);
+    }
+
     void controlsAndItems()
     {
         Form1 form;
