@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextLayout>
 
 namespace {
 
@@ -113,21 +114,45 @@ void Form1::setMsg(const QString &text)
 
 void Form1::setSelectionLabel(const QString &text)
 {
-    selectionLabel->setText(text);
+    selectionText = text;
+    showSelectionText();
+}
+
+// The selection label's text wrapped at its width, the last of its lines ending in an ellipsis
+// when the text goes on.
+void Form1::showSelectionText()
+{
+    const QFont font = selectionLabel->font();
+    // A little narrower than the label, which wraps the lines again by its own measure.
+    const int width = std::max(selectionLabel->contentsRect().width() - 4, 1);
+    QTextLayout layout(selectionText, font);
+    layout.beginLayout();
+    QStringList lines;
+    bool cut = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == selectionLabelLines - 1) {
+            const QString rest = selectionText.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            cut = lines.last() != rest;
+            break;
+        }
+        lines << selectionText.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    selectionLabel->setText(cut ? lines.join(QLatin1Char('\n')) : selectionText);
 }
 
 qsizetype Form1::selectionLabelCapacity() const
 {
     const QScreen *screen = selectionLabel->screen();
-    const QSize area = screen ? screen->virtualSize() : QSize(8192, 8192);
+    const int width = screen ? screen->virtualSize().width() : 8192;
     const QFontMetrics metrics(selectionLabel->font());
     // The narrowest glyphs a name is likely to hold, packed edge to edge on every line.
     int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
     for (const QChar c : QStringLiteral(".,:;'|!iIlj"))
         narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
-    const qsizetype perLine = area.width() / std::max(narrowest, 1) + 1;
-    const qsizetype lines = area.height() / std::max(metrics.lineSpacing(), 1) + 1;
-    return perLine * lines;
+    return (width / std::max(narrowest, 1) + 1) * selectionLabelLines;
 }
 
 void Form1::setPresetCount(int n)
@@ -506,6 +531,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (settingsEvent(watched, event))
         return true;
+    if (watched == selectionLabel && event->type() == QEvent::Resize)
+        showSelectionText();
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

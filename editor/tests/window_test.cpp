@@ -6,11 +6,24 @@
 #include "presetlist.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Answer)
+
+// No part of `w` is cut off by one of the widgets that hold it.
+static bool wholeInView(const QWidget *w)
+{
+    for (const QWidget *holder = w->parentWidget(); holder; holder = holder->parentWidget())
+        if (!holder->rect().contains(QRect(w->mapTo(holder, QPoint()), w->size())))
+            return false;
+    return true;
+}
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -323,6 +336,45 @@ private slots:
         form->helpCommand();
         QCOMPARE(fake().openedWithSystem,
                  QStringList{dir.filePath(QStringLiteral("catenix_help/catenixhelp.html"))});
+    }
+
+    // At the window's first size, with every child of a long chain selected, the selection label
+    // keeps to its few lines and every settings control stays whole and in view.
+    void largeSelectionLeavesTheSettingsUsable()
+    {
+        Form1 *form = openedWindow(writeFile(dir, QStringLiteral("long.txt"),
+                                             presetText(numberedChildren(10000))));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QListWidget *list = form->presetsList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        const int listHeight = list->height();
+        const int tabsHeight = form->tabControl->height();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents(); // the layout follows the label's new text
+        QCOMPARE(form->selection().size(), std::size_t(10000));
+        QVERIFY(form->selectionLabel->text().startsWith(
+            QStringLiteral("Edits above will affect the following 10000 child presets: C0, C1, ")));
+        QVERIFY(form->selectionLabel->text().endsWith(QChar(0x2026)));
+        QCOMPARE(list->height(), listHeight);
+        QCOMPARE(form->tabControl->height(), tabsHeight);
+        const QFontMetrics metrics(form->selectionLabel->font());
+        QVERIFY(form->selectionLabel->height() < (Form1::selectionLabelLines + 1) * metrics.lineSpacing());
+
+        for (int i = 0; i < form->tabControl->count(); i++) {
+            form->tabControl->setCurrentIndex(i);
+            for (QWidget *w : form->tabControl->widget(i)->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w) &&
+                    !qobject_cast<QComboBox *>(w) && !qobject_cast<QPlainTextEdit *>(w))
+                    continue;
+                if (qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue; // the text part of a combo box, measured with the box
+                const QString name = w->objectName();
+                QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(name));
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
+                QVERIFY2(wholeInView(w), qPrintable(name));
+            }
+        }
     }
 
     void screenshotOfAChain()
