@@ -376,11 +376,20 @@ int Document::paste(QListWidget *listbox, bool before)
     if (!haveDoc())
         return 0;
     Toolkit &tk = app::toolkit();
-    if (!tk.clipboardHasText()) {
+    const QString clip = tk.clipboardHasText() ? tk.clipboardText() : QString();
+    if (clip.trimmed().isEmpty()) {
         form->setMsg(QStringLiteral("Nothing in ClipBoard"));
         return 0;
     }
-    const QByteArray text = copystring(tk.clipboardText());
+    // Presets start with a quoted record; other text would only get a message about lines.
+    if (!clip.trimmed().startsWith(QLatin1Char('"'))) {
+        form->setMsg(QStringLiteral("No presets in ClipBoard"));
+        return 0;
+    }
+    QByteArray text = copystring(clip);
+    // Text copied from an editor often stops short of the last line end, which the reader needs.
+    if (!text.endsWith('\n'))
+        text += "\r\n";
     Selection list = convertSelection(listbox);
     const int pos = insertionPosition(list, before);
     char err[errlen] = "";

@@ -22,12 +22,24 @@ namespace {
 
 constexpr int errlen = 1024;
 
-const FileDialogRequest openPresetDialog{QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"),
-                                         QStringLiteral("txt")};
-const FileDialogRequest saveAsDialog{QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"),
-                                     QStringLiteral("txt")};
-const FileDialogRequest importPresetDialog{QStringLiteral("Orvane Preset (*.txt)|*.txt"),
-                                           QStringLiteral("txt")};
+// Dialogs start in the folder of the file last chosen, Save As at the document itself.
+FileDialogRequest openPresetDialog()
+{
+    return {QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"), QStringLiteral("txt"),
+            app::lastFolder()};
+}
+
+FileDialogRequest saveAsDialog(const QString &docName)
+{
+    return {QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"), QStringLiteral("txt"),
+            docName.isEmpty() ? app::lastFolder() : docName};
+}
+
+FileDialogRequest importPresetDialog()
+{
+    return {QStringLiteral("Orvane Preset (*.txt)|*.txt"), QStringLiteral("txt"),
+            app::lastFolder()};
+}
 
 // Base presets are read as the directory text followed directly by the name.
 QString baseDirectory()
@@ -250,9 +262,10 @@ void Form1::aboutClosed()
 void Form1::openCommand()
 {
     setMsg(QString());
-    const QString path = app::toolkit().openFileDialog(this, openPresetDialog);
+    const QString path = app::toolkit().openFileDialog(this, openPresetDialog());
     if (path.isEmpty())
         return;
+    app::rememberFolder(path);
     const QList<Form1 *> snapshot = app::forms();
     for (Form1 *form : snapshot) {
         if (form->docName == path) {
@@ -289,9 +302,10 @@ Answer Form1::saveAs(bool dochecks)
         return Answer::Cancel;
     if (dochecks && checkLoop() != Answer::Ok)
         return Answer::Cancel;
-    const QString path = app::toolkit().saveFileDialog(this, saveAsDialog);
+    const QString path = app::toolkit().saveFileDialog(this, saveAsDialog(docName));
     if (path.isEmpty())
         return Answer::Cancel;
+    app::rememberFolder(path);
     return doc.saveAs(path, selection()) ? Answer::Ok : Answer::No;
 }
 
@@ -389,6 +403,8 @@ void Form1::aboutCommand()
     if (!haveabout || !about) {
         haveabout = true;
         about = new About(this);
+        // Over its window, not wherever the desktop puts new windows.
+        about->move(frameGeometry().center() - about->rect().center());
     }
     about->show();
     about->raise();
@@ -484,7 +500,9 @@ void Form1::selectAllCommand()
 void Form1::addPresetClicked()
 {
     setMsg(QString());
-    const QStringList files = app::toolkit().openFilesDialog(this, importPresetDialog);
+    const QStringList files = app::toolkit().openFilesDialog(this, importPresetDialog());
+    if (!files.isEmpty())
+        app::rememberFolder(files.first());
     if (!files.isEmpty() && doc.importPresets(files, presetsList, beforeCB->isChecked()))
         havedoc = true;
 }

@@ -6,6 +6,9 @@
 
 class QtToolkit : public Toolkit {
 public:
+    // Room a title bar takes beside its caption: an icon and three buttons.
+    static constexpr int titleBarButtons = 120;
+
     QString openFileDialog(QWidget *owner, const FileDialogRequest &request) override;
     QStringList openFilesDialog(QWidget *owner, const FileDialogRequest &request) override;
     QString saveFileDialog(QWidget *owner, const FileDialogRequest &request) override;
@@ -15,6 +18,7 @@ public:
     void setClipboardText(const QString &text) override;
     QString executableFolder() override;
     bool openWithSystemHandler(const QString &path) override;
+    void printError(const QString &line) override;
     void endProgram() override;
 };
 

@@ -22,10 +22,13 @@ struct MessageBoxRequest {
     bool question = false; // question icon
 };
 
-// A file dialog's filter is "Description|pattern"; the default extension has no dot.
+// A file dialog's filter is "Description|pattern"; the default extension has no dot. The dialog
+// starts in `start` when it names a folder, or proposes the file it names in that file's folder;
+// an empty `start` leaves the choice to the toolkit.
 struct FileDialogRequest {
     QString filter;
     QString defaultExtension;
+    QString start;
 };
 
 class Toolkit {
@@ -49,6 +52,9 @@ public:
 
     virtual QString executableFolder() = 0;
     virtual bool openWithSystemHandler(const QString &path) = 0;
+
+    // One line on the standard error stream.
+    virtual void printError(const QString &line) = 0;
 
     // Ends the event loop: the last window has gone or the user chose Exit.
     virtual void endProgram() = 0;

@@ -19,6 +19,7 @@ public:
     QList<MessageBoxRequest> messages;
     QStringList unanswered; // questions the script did not expect
     QStringList openedWithSystem;
+    QStringList printed; // lines for the standard error stream
     int endProgramCalls = 0;
 
     bool hasClipboard = false;
@@ -36,6 +37,7 @@ public:
     void setClipboardText(const QString &text) override;
     QString executableFolder() override { return exeFolder; }
     bool openWithSystemHandler(const QString &path) override;
+    void printError(const QString &line) override { printed.append(line); }
     void endProgram() override { endProgramCalls++; }
 };
 

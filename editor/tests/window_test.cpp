@@ -5,7 +5,9 @@
 #include "fixtures.h"
 #include "presetlist.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,12 +65,21 @@ private slots:
 
     void startUpOpensEachArgumentThatOpens()
     {
-        const QList<Form1 *> shown =
-            app::startUp({chain, dir.filePath(QStringLiteral("missing.txt"))});
+        const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+        const QString cut = writeFile(dir, QStringLiteral("cut.txt"), "\"PresetName=A\"");
+        const QList<Form1 *> shown = app::startUp({missing, chain, cut});
         QCOMPARE(shown.size(), 1);
         QCOMPARE(app::forms().size(), 1);
         QCOMPARE(shown[0]->windowTitle(), QStringLiteral("chain.txt - Linkora"));
         QVERIFY(shown[0]->msgLabel->text().isEmpty());
+        // Each file that did not open is named with its reason on the standard error stream.
+        QCOMPARE(fake().printed.size(), 2);
+        QVERIFY2(fake().printed[0].startsWith(QStringLiteral("Catenix: Unable to open preset file ") +
+                                              missing),
+                 qPrintable(fake().printed[0]));
+        QVERIFY2(fake().printed[1].startsWith(QStringLiteral("Catenix: ") + cut +
+                                              QStringLiteral(": line too long")),
+                 qPrintable(fake().printed[1]));
         shown[0]->close();
         QCOMPARE(fake().endProgramCalls, 1);
     }
@@ -298,6 +309,44 @@ private slots:
         second->exitCommand();
         QVERIFY(app::forms().isEmpty());
         QVERIFY(fake().endProgramCalls >= 1);
+    }
+
+    void aboutBoxOpensOverItsWindow()
+    {
+        Form1 *form = Form1::newForm();
+        form->move(420, 260);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->aboutToolStripMenuItem->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(form->about));
+        const QPoint offset = form->about->frameGeometry().center() - form->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+    }
+
+    // Save As proposes the document's own file; an untitled document starts in the folder of the
+    // file chosen last.
+    void saveAsStartsAtTheDocument()
+    {
+        Form1 *form = openedWindow(chain);
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fake().dialogs.last().start, chain);
+
+        QDir(dir.path()).mkpath(QStringLiteral("sub"));
+        const QString other = writeFile(dir, QStringLiteral("sub/other.txt"), presetText(numberedChildren(2)));
+        fake().openFileAnswers = {other};
+        form->openMenuItem->trigger();
+        Form1 *untitled = Form1::newForm();
+        fake().hasClipboard = true;
+        fake().clipboard = QString::fromLatin1(presetText(numberedChildren(2)));
+        QApplication::setActiveWindow(untitled);
+        QVERIFY(QTest::qWaitForWindowActive(untitled));
+        untitled->presetsList->setFocus();
+        QTest::keyClick(untitled->presetsList, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(untitled->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fake().dialogs.last().start, dir.filePath(QStringLiteral("sub")));
+        QCOMPARE(fake().unanswered, (QStringList{"save dialog", "save dialog"}));
+        fake().unanswered.clear();
     }
 
     void aboutBoxIsOnePerWindow()
