@@ -69,13 +69,20 @@ bool convertFiles(const QStringList &files, std::vector<QByteArray> &out)
 
 void selectIndices(QListWidget *listbox, const int *indices, int count)
 {
+    // One range per run of neighbours: the model merges single rows slowly, by the thousand.
     QItemSelection selection;
     const QAbstractItemModel *model = listbox->model();
+    const int rows = listbox->count();
     for (int i = 0; i < count; i++) {
-        if (indices[i] < 0 || indices[i] >= listbox->count())
+        const int first = indices[i];
+        if (first < 0 || first >= rows)
             continue;
-        const QModelIndex index = model->index(indices[i], 0);
-        selection.select(index, index);
+        int last = first;
+        while (i + 1 < count && indices[i + 1] == last + 1 && last + 1 < rows) {
+            last++;
+            i++;
+        }
+        selection.select(model->index(first, 0), model->index(last, 0));
     }
     listbox->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
