@@ -299,8 +299,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, children);
         Form1 *form = windowOn(numberedChildren(2));
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        showActive(form);
         fake().hasClipboard = true;
         fake().clipboard = clipboard;
         form->presetsList->setFocus();

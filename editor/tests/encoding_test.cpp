@@ -46,13 +46,6 @@ QByteArray block(const QByteArray &name, const QByteArray &notes)
            "\"\r\n\"[/Preset]\"\r\n";
 }
 
-void clickRow(Form1 *form, int row)
-{
-    QListWidget *list = form->presetsList;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-}
-
 } // namespace
 
 class EncodingTest : public QObject {
@@ -63,12 +56,9 @@ class EncodingTest : public QObject {
     Form1 *windowOn(const QByteArray &bytes)
     {
         auto *form = new Form1();
-        form->show();
         if (!form->openfile(writeFile(dir, QStringLiteral("chain.txt"), bytes)))
             qWarning("open failed: %s", qPrintable(form->msgLabel->text()));
-        QApplication::setActiveWindow(form);
-        if (!QTest::qWaitForWindowActive(form))
-            qWarning("window not active");
+        showActive(form);
         return form;
     }
 

@@ -105,12 +105,6 @@ void click(QWidget *widget, QPoint at = QPoint())
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
 }
 
-void clickRow(Form1 *form, int row)
-{
-    QListWidget *list = form->presetsList;
-    click(list->viewport(), list->visualItemRect(list->item(row)).center());
-}
-
 // Brings up the tab that holds `control` as the user would, by clicking it.
 void clickTabOf(Form1 *form, QWidget *control)
 {
@@ -156,12 +150,9 @@ class SettingsTest : public QObject {
         children[0].append(QStringLiteral("Preset_Notes=old"));
         chain = writeFile(dir, QStringLiteral("chain.txt"), presetText(children));
         auto *form = new Form1();
-        form->show();
         if (!form->openfile(chain))
             qWarning("could not open %s", qPrintable(chain));
-        QApplication::setActiveWindow(form);
-        if (!QTest::qWaitForWindowActive(form))
-            qWarning("window not active");
+        showActive(form);
         return form;
     }
 
@@ -487,8 +478,7 @@ private slots:
         QFETCH(QString, combo);
         Form1 *form = openChain();
         clickRow(form, 0);
-        QTest::mouseClick(form->presetsList->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          form->presetsList->visualItemRect(form->presetsList->item(2)).center());
+        clickRow(form, 2, Qt::ControlModifier);
         auto *box = qobject_cast<QComboBox *>(control(form, combo));
         QVERIFY(box);
         clickTabOf(form, box);

@@ -31,13 +31,6 @@ void whenModal(const std::function<void(QDialog *)> &inspect)
     timer->start(10);
 }
 
-void clickRow(Form1 *form, int row)
-{
-    QListWidget *list = form->presetsList;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-}
-
 } // namespace
 
 class ToolkitTest : public QObject {
@@ -45,15 +38,6 @@ class ToolkitTest : public QObject {
 
     QTemporaryDir dir;
     QtToolkit toolkit;
-
-    Form1 *activeWindow(Form1 *form)
-    {
-        form->show();
-        QApplication::setActiveWindow(form);
-        if (!QTest::qWaitForWindowActive(form))
-            qWarning("window not active");
-        return form;
-    }
 
 private slots:
     void init() { app::setToolkit(&toolkit); }
@@ -67,7 +51,8 @@ private slots:
 
     void messageBoxLeavesRoomForItsCaption()
     {
-        Form1 *form = activeWindow(Form1::newForm());
+        Form1 *form = Form1::newForm();
+        showActive(form);
         QString caption;
         int width = 0;
         whenModal([&](QDialog *box) {
@@ -89,7 +74,7 @@ private slots:
                                         presetText(numberedChildren(2)));
         auto *form = new Form1();
         QVERIFY(form->openfile(chain));
-        activeWindow(form);
+        showActive(form);
         QString folder;
         QStringList selected;
         whenModal([&](QDialog *dialog) {
@@ -112,7 +97,7 @@ private slots:
         const QString chain = writeFile(dir, QStringLiteral("bytes.txt"), plain + odd);
         auto *form = new Form1();
         QVERIFY(form->openfile(chain));
-        activeWindow(form);
+        showActive(form);
         QCOMPARE(form->presetsList->item(1)->text(), QStringLiteral("Café €"));
         clickRow(form, 1);
         QTest::keyClick(form->presetsList, Qt::Key_C, Qt::ControlModifier);

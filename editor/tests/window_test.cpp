@@ -327,8 +327,7 @@ private slots:
     void saveAsStartsAtTheDocument()
     {
         Form1 *form = openedWindow(chain);
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        showActive(form);
         QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(fake().dialogs.last().start, chain);
 
@@ -339,8 +338,7 @@ private slots:
         Form1 *untitled = Form1::newForm();
         fake().hasClipboard = true;
         fake().clipboard = QString::fromLatin1(presetText(numberedChildren(2)));
-        QApplication::setActiveWindow(untitled);
-        QVERIFY(QTest::qWaitForWindowActive(untitled));
+        showActive(untitled);
         untitled->presetsList->setFocus();
         QTest::keyClick(untitled->presetsList, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(untitled->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -395,8 +393,7 @@ private slots:
                                              presetText(numberedChildren(10000))));
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QListWidget *list = form->presetsList;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(0)).center());
+        clickRow(form, 0);
         const int listHeight = list->height();
         const int tabsHeight = form->tabControl->height();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
