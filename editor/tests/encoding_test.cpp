@@ -77,7 +77,8 @@ private slots:
             const QByteArray byte(1, char(b));
             const QString text = decoded(byte);
             QCOMPARE(text.size(), 1);
-            QVERIFY2(text != QChar(QChar::ReplacementCharacter), qPrintable(QString::number(b, 16)));
+            QVERIFY2(text != QChar(QChar::ReplacementCharacter),
+                     qPrintable(QString::number(b, 16)));
             QCOMPARE(encoded(text), byte);
         }
         const QByteArray all = everyByteBut({});
@@ -91,7 +92,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("ascii") << QByteArray("Morning") << QStringLiteral("Morning");
-        QTest::newRow("utf-8") << QByteArray("Caf\xc3\xa9 \xe2\x82\xac") << QStringLiteral("Café €");
+        QTest::newRow("utf-8") << QByteArray("Caf\xc3\xa9 \xe2\x82\xac")
+                               << QStringLiteral("Café €");
         QTest::newRow("windows-1252") << QByteArray("Caf\xe9 \x80") << QStringLiteral("Café €");
         QTest::newRow("utf-8 with a byte order mark")
             << QByteArray("\xef\xbb\xbfX") << QStringLiteral("\ufeffX");
@@ -136,7 +138,8 @@ private slots:
         QCOMPARE(form->presetNameText->text(), decoded(name));
         // The notes field breaks its lines at a lone CR as well.
         QCOMPARE(form->fieldText(form->notesText),
-                 decoded(notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+                 decoded(notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                     .replace(u'\r', u'\n'));
         QTest::keyClick(form->presetsList, Qt::Key_C, Qt::ControlModifier);
         clickRow(form, 0);
         QTest::keyClick(form->presetsList, Qt::Key_V, Qt::ControlModifier);

@@ -487,7 +487,8 @@ private slots:
         typeKeys(QStringLiteral("07:30 am"));
         QCOMPARE(QApplication::focusWidget(), box);
         QCOMPARE(box->currentText(), QStringLiteral("07:30 am"));
-        QCOMPARE(stored(form, combo), (QStringList{"07:30 am", stored(form, combo)[1], "07:30 am"}));
+        const QStringList typed{"07:30 am", stored(form, combo)[1], "07:30 am"};
+        QCOMPARE(stored(form, combo), typed);
         QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
 
         // The arrow keys step through the items, one commit per step.

@@ -74,9 +74,8 @@ private slots:
         QVERIFY(shown[0]->msgLabel->text().isEmpty());
         // Each file that did not open is named with its reason on the standard error stream.
         QCOMPARE(fake().printed.size(), 2);
-        QVERIFY2(fake().printed[0].startsWith(QStringLiteral("Catenix: Unable to open preset file ") +
-                                              missing),
-                 qPrintable(fake().printed[0]));
+        const QString unable = QStringLiteral("Catenix: Unable to open preset file ");
+        QVERIFY2(fake().printed[0].startsWith(unable + missing), qPrintable(fake().printed[0]));
         QVERIFY2(fake().printed[1].startsWith(QStringLiteral("Catenix: ") + cut +
                                               QStringLiteral(": line too long")),
                  qPrintable(fake().printed[1]));
@@ -318,8 +317,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         form->aboutToolStripMenuItem->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(form->about));
-        const QPoint offset = form->about->frameGeometry().center() - form->frameGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+        const QPoint offset =
+            form->about->frameGeometry().center() - form->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
     }
 
     // Save As proposes the document's own file; an untitled document starts in the folder of the
@@ -332,7 +333,8 @@ private slots:
         QCOMPARE(fake().dialogs.last().start, chain);
 
         QDir(dir.path()).mkpath(QStringLiteral("sub"));
-        const QString other = writeFile(dir, QStringLiteral("sub/other.txt"), presetText(numberedChildren(2)));
+        const QString other =
+            writeFile(dir, QStringLiteral("sub/other.txt"), presetText(numberedChildren(2)));
         fake().openFileAnswers = {other};
         form->openMenuItem->trigger();
         Form1 *untitled = Form1::newForm();
@@ -405,7 +407,8 @@ private slots:
         QCOMPARE(list->height(), listHeight);
         QCOMPARE(form->tabControl->height(), tabsHeight);
         const QFontMetrics metrics(form->selectionLabel->font());
-        QVERIFY(form->selectionLabel->height() < (Form1::selectionLabelLines + 1) * metrics.lineSpacing());
+        QVERIFY(form->selectionLabel->height() <
+                (Form1::selectionLabelLines + 1) * metrics.lineSpacing());
 
         for (int i = 0; i < form->tabControl->count(); i++) {
             form->tabControl->setCurrentIndex(i);

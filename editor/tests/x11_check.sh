@@ -33,7 +33,7 @@ fail() {
     exit 1
 }
 
-# --- files -----------------------------------------------------------------------------------------
+# ---- Files
 crlf() { printf '%s\r\n' "$@"; }
 block() { # name, then further records
     crlf '"[Preset]"' "\"PresetName=$1\""
@@ -47,11 +47,11 @@ cafe="$(printf 'Caf\xe9 cr\xe8me \x80')"
     block Morning "Loaded_Frequencies=100=60"
     block "$cafe" "Loaded_Frequencies=100=60"
 } >"$work/chain.txt"
-awk 'BEGIN { for (i = 0; i < 10000; i++)
-    printf "\"[Preset]\"\r\n\"PresetName=Child preset %d\"\r\n\"Loaded_Frequencies=100=60\"\r\n\"[/Preset]\"\r\n", i }' \
-    >"$work/long.txt"
+for i in $(seq 0 9999); do
+    block "Child preset $i" "Loaded_Frequencies=100=60"
+done >"$work/long.txt"
 
-# --- X server --------------------------------------------------------------------------------------
+# ---- X server
 # The server picks a free display and names it on descriptor 3 once it accepts clients.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
@@ -95,7 +95,7 @@ focus() { timeout 30 xdotool windowfocus --sync "$1" || fail "window $1 did not 
 # item was (a key that does not move it selects nothing).
 click_list() { xdotool mousemove --window "$1" 100 300 click 1; }
 
-# --- a chain: Run To typed key by key, a Windows-1252 child copied and pasted -----------------------
+# ---- A chain: Run To typed key by key, a Windows-1252 child copied and pasted
 "$catenix" "$work/missing.txt" "$work/chain.txt" 2>"$work/stderr" &
 pids+=($!)
 main="$(window '^chain\.txt - Linkora$')"
@@ -130,7 +130,7 @@ cmp "$work/expected.txt" "$work/chain.txt" ||
 keys ctrl+q
 gone '^chain\.txt'
 
-# --- every child of a long chain selected ------------------------------------------------------------
+# ---- Every child of a long chain selected
 "$catenix" "$work/long.txt" 2>>"$work/stderr" &
 pids+=($!)
 long="$(window '^long\.txt - Linkora$')"
