@@ -16,12 +16,12 @@ inline constexpr const char *version = "2.4.1340";
 QList<Form1 *> &forms();
 
 Toolkit &toolkit();
+void setToolkit(Toolkit *toolkit); // not owned
 
 // The folder of the file last chosen in a file dialog, where dialogs without a document of their
 // own start; "" before the first choice.
 QString lastFolder();
 void rememberFolder(const QString &file);
-void setToolkit(Toolkit *toolkit); // not owned
 
 // Opens one window per argument that opens, or one empty window; answers the windows shown.
 QList<Form1 *> startUp(const QStringList &arguments);

@@ -384,12 +384,13 @@ int Document::paste(QListWidget *listbox, bool before)
         return 0;
     Toolkit &tk = app::toolkit();
     const QString clip = tk.clipboardHasText() ? tk.clipboardText() : QString();
-    if (clip.trimmed().isEmpty()) {
+    const QString trimmed = clip.trimmed();
+    if (trimmed.isEmpty()) {
         form->setMsg(QStringLiteral("Nothing in ClipBoard"));
         return 0;
     }
     // Presets start with a quoted record; other text would only get a message about lines.
-    if (!clip.trimmed().startsWith(QLatin1Char('"'))) {
+    if (!trimmed.startsWith(QLatin1Char('"'))) {
         form->setMsg(QStringLiteral("No presets in ClipBoard"));
         return 0;
     }

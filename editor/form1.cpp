@@ -501,9 +501,10 @@ void Form1::addPresetClicked()
 {
     setMsg(QString());
     const QStringList files = app::toolkit().openFilesDialog(this, importPresetDialog());
-    if (!files.isEmpty())
-        app::rememberFolder(files.first());
-    if (!files.isEmpty() && doc.importPresets(files, presetsList, beforeCB->isChecked()))
+    if (files.isEmpty())
+        return;
+    app::rememberFolder(files.first());
+    if (doc.importPresets(files, presetsList, beforeCB->isChecked()))
         havedoc = true;
 }
 

@@ -46,7 +46,7 @@ public:
     void setSelectionLabel(const QString &text);
     // The most characters the selection label could show, were it as wide as the desktop.
     qsizetype selectionLabelCapacity() const;
-    static constexpr int selectionLabelLines = 3;
+    static constexpr int selectionLabelLines = 3; // the label's height, whatever the selection
     void setPresetCount(int n);
     void setRuntime(const QString &text);
     void setDocName(const QString &name);

@@ -88,10 +88,7 @@ void Form1::buildControls()
     selectionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A few lines whatever the selection: the names that do not fit are elided.
     selectionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    QStringList lines;
-    for (int i = 0; i < selectionLabelLines; i++)
-        lines << QStringLiteral("Xg");
-    selectionLabel->setText(lines.join(QLatin1Char('\n')));
+    selectionLabel->setText(QStringList(selectionLabelLines, QStringLiteral("Xg")).join(u'\n'));
     selectionLabel->setFixedHeight(selectionLabel->sizeHint().height());
     selectionLabel->clear();
     selectionLabel->setForegroundRole(QPalette::PlaceholderText);
