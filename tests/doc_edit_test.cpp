@@ -43,6 +43,113 @@ TEST_F(Edit, FailedOrEmptyEditsStillLeaveAnUndoStep)
     EXPECT_EQ(vector_length(doc->presets), 4);
 }
 
+TEST_F(Edit, MovingChildrenPutsThemInOrderBeforeThePosition)
+{
+    struct Case {
+        std::vector<int> list;
+        int pos;
+        Names names;
+    };
+    const Case cases[] = {
+        {{2, 4}, 0, {"c2", "c4", "c0", "c1", "c3", "c5"}},
+        {{0, 1}, 3, {"c2", "c0", "c1", "c3", "c4", "c5"}},
+        {{4, 1}, 3, {"c0", "c2", "c1", "c4", "c3", "c5"}},  // taken in index order
+        {{0, 2}, 6, {"c1", "c3", "c4", "c5", "c0", "c2"}},
+        {{0, 2}, -1, {"c1", "c3", "c4", "c5", "c0", "c2"}},
+        {{1, 3, 4}, 4, {"c0", "c2", "c1", "c3", "c4", "c5"}},  // inside the block: the gap closes
+        {{5, 5, 0}, 3, {"c1", "c2", "c0", "c5", "c3", "c4"}},  // repeats count once
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pos " << c.pos);
+        doc_free(doc);
+        doc = doc_new(nullptr);
+        open("chain.txt", numbered_chain(6));
+        ASSERT_EQ(doc_movechildren(doc, c.list.data(), (int)c.list.size(), c.pos), 1) << doc_lasterror(doc);
+        EXPECT_EQ(names_of(doc), c.names);
+        EXPECT_EQ(vector_length(doc->presets), 2);
+        EXPECT_EQ(doc->edited, 1);
+        // The children are moved, not copied: each keeps its own settings.
+        for (int i = 0; i < 6; i++)
+            EXPECT_EQ(doc_amplitudeat(doc, i), std::stoi(c.names[i].substr(1)) + 1);
+    }
+}
+
+TEST_F(Edit, UndoAndRedoOfAMoveRestoreTheSelectionOnEitherSide)
+{
+    open("chain.txt", numbered_chain(5));
+    const int sel[] = {0, 1};
+    ASSERT_EQ(doc_movechildren(doc, sel, 2, 4), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c2", "c3", "c0", "c1", "c4"}));
+    const int moved[] = {2, 3};
+    ASSERT_EQ(doc_undo(doc, moved, 2), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c0", "c1", "c2", "c3", "c4"}));
+    int edited = -1, count = -1;
+    const int *restored = doc_appstate(doc, &edited, &count, nullptr, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(std::vector<int>(restored, restored + 2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(edited, 0);
+    ASSERT_EQ(doc_redo(doc), 1);
+    EXPECT_EQ(names_of(doc), (Names{"c2", "c3", "c0", "c1", "c4"}));
+    restored = doc_appstate(doc, &edited, &count, nullptr, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(std::vector<int>(restored, restored + 2), (std::vector<int>{2, 3}));
+    EXPECT_EQ(edited, 1);
+}
+
+TEST_F(Edit, MovesThatCannotBeMadeOrChangeNothingLeaveNoState)
+{
+    struct Case {
+        std::vector<int> list;
+        int pos;
+        int answer;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{1, 3}, -2, 0, "Invalid position: -2 in a chain of 4"},
+        {{1, 3}, 5, 0, "Invalid position: 5 in a chain of 4"},
+        {{1, 4}, 0, 0, "Invalid selection: no child 4 in a chain of 4"},
+        {{-1, 2}, 0, 0, "Invalid selection: no child -1 in a chain of 4"},
+        {{}, 0, 1, ""},
+        {{1, 2}, 1, 1, ""},  // already there, or dropped on itself
+        {{1, 2}, 2, 1, ""},
+        {{1, 2}, 3, 1, ""},
+        {{2, 3}, -1, 1, ""},
+    };
+    open("chain.txt", numbered_chain(4));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pos " << c.pos);
+        EXPECT_EQ(doc_movechildren(doc, c.list.data(), (int)c.list.size(), c.pos), c.answer);
+        EXPECT_EQ(std::string(doc_lasterror(doc)), c.error);
+        EXPECT_EQ(names_of(doc), (Names{"c0", "c1", "c2", "c3"}));
+        EXPECT_EQ(vector_length(doc->presets), 1);
+        EXPECT_EQ(doc->edited, 0);
+    }
+    const int first[] = {0};
+    // A single preset has no children to move; an empty document nothing at all.
+    open("single.txt", single_of({"PresetName=s"}));
+    EXPECT_EQ(doc_movechildren(doc, first, 1, 0), 0);
+    EXPECT_EQ(std::string(doc_lasterror(doc)), "Invalid selection: no child 0 in a chain of 0");
+    Doc *empty = doc_new(nullptr);
+    EXPECT_EQ(doc_movechildren(empty, first, 1, 0), 0);
+    EXPECT_EQ(doc_movechildren(nullptr, first, 1, 0), 0);
+    doc_free(empty);
+}
+
+TEST_F(Edit, RunTimeOfEachChildIsOnePassWithoutTheChainRepeat)
+{
+    open("chain.txt", chain_of({{"PresetName=a", "Repeat_Chain=3", "Loaded_Frequencies=100=60,200"},
+                                {"PresetName=b", "Schedule_Run_For=1.5"},
+                                {"PresetName=c", "Repeat_Sequence=0", "Loaded_Frequencies=100=60"},
+                                {"PresetName=d", "Loaded_Frequencies=100"}}));
+    EXPECT_EQ(doc_runtimeat(doc, 0), 240);
+    EXPECT_EQ(doc_runtimeat(doc, 1), 5400);
+    EXPECT_EQ(doc_runtimeat(doc, 2), -1);
+    EXPECT_EQ(doc_runtimeat(doc, 3), 180);
+    EXPECT_EQ(doc_runtimeat(doc, 4), -1);
+    EXPECT_EQ(doc_runtimeat(nullptr, 0), -1);
+    EXPECT_EQ(doc_repeatchain(doc), 3);
+}
+
 TEST_F(Edit, CopiedChildrenPasteIntoAnotherDocumentInSelectionOrder)
 {
     open("source.txt", numbered_chain(3, "s"));

@@ -2,6 +2,8 @@
 // the enumerator of child names. Every change is one new state of the history.
 #include "doc_internal.h"
 
+#include <algorithm>
+
 #include "io.h"
 #include "preset_chain.h"
 #include "preset_props.h"
@@ -11,7 +13,7 @@
 namespace {
 
 // Runs a chain operation on a fresh state; a non-zero answer marks the document edited.
-int edit_children(Doc *doc, const int *list, int len, int (*op)(Preset *, const int *, int))
+template <typename Op> int edit_children(Doc *doc, const int *list, int len, Op op)
 {
     Preset *copy = doc_newcopy(doc, list, len);
     if (!copy)
@@ -20,6 +22,92 @@ int edit_children(Doc *doc, const int *list, int len, int (*op)(Preset *, const 
     if (r)
         doc->edited = 1;
     return r;
+}
+
+// A caller's selection as the sorted set of its distinct indices: the caller's own array when it
+// is one already. `ok` is false when memory ran out.
+class SortedSelection {
+  public:
+    SortedSelection(const int *list, int len)
+    {
+        if (!list || len <= 0)
+            return;
+        if (std::adjacent_find(list, list + len, [](int a, int b) { return a >= b; }) == list + len) {
+            list_ = list;
+            len_ = len;
+            return;
+        }
+        own_ = static_cast<int *>(xmalloc(sizeof(int) * static_cast<size_t>(len)));
+        if (!own_) {
+            failed_ = true;
+            return;
+        }
+        std::copy(list, list + len, own_);
+        std::sort(own_, own_ + len);
+        list_ = own_;
+        len_ = static_cast<int>(std::unique(own_, own_ + len) - own_);
+    }
+    ~SortedSelection() { xfree(own_); }
+    SortedSelection(const SortedSelection &) = delete;
+    SortedSelection &operator=(const SortedSelection &) = delete;
+
+    bool ok() const { return !failed_; }
+    const int *list() const { return list_; }
+    int len() const { return len_; }
+
+  private:
+    const int *list_ = nullptr;
+    int len_ = 0;
+    int *own_ = nullptr;
+    bool failed_ = false;
+};
+
+// Puts the sorted, distinct children `list` of `chain` before child `pos`, keeping their order:
+// the others before `pos`, then the listed ones, then the others from `pos` on.
+int move_block(Preset *chain, const int *list, int len, int pos)
+{
+    int count = preset_childrencount(chain);
+    if (!preset_own_outerlist(chain))
+        return 0;
+    int *order = static_cast<int *>(xmalloc(sizeof(int) * static_cast<size_t>(count)));
+    void **saved = static_cast<void **>(xmalloc(sizeof(void *) * static_cast<size_t>(count)));
+    if (!order || !saved) {
+        xfree(order);
+        xfree(saved);
+        return out_err(chain->err, "Out of memory", 0);
+    }
+    int n = 0;
+    auto take = [&](int from, int to, bool listed) {
+        const int *next = std::lower_bound(list, list + len, from);
+        for (int i = from; i < to; i++) {
+            bool is_listed = next < list + len && *next == i;
+            next += is_listed;
+            if (is_listed == listed)
+                order[n++] = i;
+        }
+    };
+    take(0, pos, false);
+    take(0, count, true);
+    take(pos, count, false);
+    for (vector *vec : {chain->children, chain->childrenlist}) {
+        for (int i = 0; i < count; i++)
+            saved[i] = vector_elementat(vec, order[i]);
+        for (int i = 0; i < count; i++)
+            vector_set_elementat(vec, saved[i], i);
+    }
+    xfree(order);
+    xfree(saved);
+    return 1;
+}
+
+// The block keeps its place when it is one run of neighbours and lands where it starts.
+bool moves_anything(const int *list, int len, int pos)
+{
+    if (len == 0)
+        return false;
+    bool one_run = list[len - 1] - list[0] == len - 1;
+    int before = static_cast<int>(std::lower_bound(list, list + len, pos) - list);
+    return !one_run || pos - before != list[0];
 }
 
 void free_read(vector *lists, int havechildren)
@@ -66,6 +154,31 @@ extern "C" int doc_move_up(Doc *doc, const int *list, int len) { return edit_chi
 extern "C" int doc_move_down(Doc *doc, const int *list, int len)
 {
     return edit_children(doc, list, len, preset_move_down);
+}
+
+extern "C" int doc_movechildren(Doc *doc, const int *list, int len, int pos)
+{
+    Preset *cur = doc_cur(doc);
+    if (!cur)
+        return 0;
+    out_reset(doc->out);
+    SortedSelection sel(list, len);
+    if (!sel.ok())
+        return out_err(doc->out, "Out of memory", 0);
+    int count = preset_childrencount(cur);
+    // Refused before a state is pushed, so that a refusal leaves no empty undo step behind.
+    if (sel.len() > 0 && (sel.list()[0] < 0 || sel.list()[sel.len() - 1] >= count)) {
+        int bad = sel.list()[0] < 0 ? sel.list()[0] : sel.list()[sel.len() - 1];
+        return out_errf(doc->out, 0, "Invalid selection: no child %d in a chain of %d", bad, count);
+    }
+    if (pos < -1 || pos > count)
+        return out_errf(doc->out, 0, "Invalid position: %d in a chain of %d", pos, count);
+    if (pos == -1)
+        pos = count;
+    if (!moves_anything(sel.list(), sel.len(), pos))
+        return 1;
+    return edit_children(doc, sel.list(), sel.len(),
+                         [pos](Preset *chain, const int *moved, int n) { return move_block(chain, moved, n, pos); });
 }
 
 int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len)

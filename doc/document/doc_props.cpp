@@ -232,6 +232,8 @@ extern "C" int doc_runtime(Doc *doc)
     return cur ? preset_runtime(cur) : -1;
 }
 
+extern "C" int doc_runtimeat(Doc *doc, int i) { return doc_getinfo_at(doc, i, preset_runtime); }
+
 extern "C" char *doc_runtimestr(Doc *doc, char *str)
 {
     Preset *cur = doc_cur(doc);

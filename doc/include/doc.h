@@ -88,6 +88,9 @@ DOC_API const char *doc_time(Doc *doc);
 DOC_API const char *doc_timeat(Doc *doc, int i);
 DOC_API const char *doc_timechildren(Doc *doc, const int *list, int len);
 DOC_API int doc_runtime(Doc *doc);
+/* Seconds that child i runs in one pass of the chain (a single preset: the preset itself), without
+ * the chain's repeat count; -1 when it runs forever, or when there is no child i. */
+DOC_API int doc_runtimeat(Doc *doc, int i);
 /* Writes the run-time text into `str` (1024 bytes) and answers it; null for an empty document. */
 DOC_API char *doc_runtimestr(Doc *doc, char *str);
 DOC_API int doc_repeatchain(Doc *doc);
@@ -97,6 +100,13 @@ DOC_API int doc_childrencount(Doc *doc);
 DOC_API int doc_deletechildren(Doc *doc, const int *list, int len);
 DOC_API int doc_move_up(Doc *doc, const int *list, int len);
 DOC_API int doc_move_down(Doc *doc, const int *list, int len);
+/* Moves the listed children, in their order, before child `pos` (-1 or the number of children: to
+ * the end) as one undoable step; a position inside the listed block keeps the block together there.
+ * The list is taken as the sorted set of its indices. Answers 1 when the children stand there, also
+ * when they stood there already (no new state then); 0 for an empty document, or with the reason
+ * in doc_lasterror for an index outside the chain or a position outside -1 to the number of
+ * children, leaving the chain and its history as they were. */
+DOC_API int doc_movechildren(Doc *doc, const int *list, int len, int pos);
 DOC_API int doc_importfiles(Doc *doc, const char *const *files, int filelen, int pos, char *err,
                             int errlen, const int *list, int len, int before, int *added);
 DOC_API int doc_import(Doc *doc, const char *filename, int pos, char *err, int errlen,

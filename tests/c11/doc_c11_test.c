@@ -56,7 +56,7 @@ static void take_copy(void *context, const char *text)
 
 static const char CHAIN[] = "\"[Preset]\"\r\n\"PresetName=one\"\r\n\"Out1_Amplitude=1\"\r\n\"[/Preset]\"\r\n"
                             "\"[Preset]\"\r\n\"PresetName=two\"\r\n\"Out1_Amplitude=2\"\r\n\"[/Preset]\"\r\n";
-static const char EXTRA[] = "\"PresetName=extra\"\r\n\"Duty_Cycle=25\"\r\n";
+static const char EXTRA[] = "\"PresetName=extra\"\r\n\"Duty_Cycle=25\"\r\n\"Loaded_Frequencies=100\"\r\n";
 
 static void run(void)
 {
@@ -100,6 +100,19 @@ static void run(void)
     CHECK(doc_paste(doc, copied.text, -1, err, sizeof err, second, 1) == 1);
     CHECK(doc_childrencount(doc) == 4);
     CHECK(strcmp(doc_nameat(doc, 3), "extra") == 0);
+
+    /* Moving children by dragging: one step, refused without a change for a bad position */
+    const int ends[] = {3, 0};
+    CHECK(doc_movechildren(doc, ends, 2, 2) == 1);
+    CHECK(strcmp(doc_nameat(doc, 0), "extra") == 0 && strcmp(doc_nameat(doc, 1), "one") == 0 &&
+          strcmp(doc_nameat(doc, 2), "extra") == 0 && strcmp(doc_nameat(doc, 3), "two") == 0);
+    CHECK(doc_movechildren(doc, ends, 2, 9) == 0);
+    CHECK(strcmp(doc_lasterror(doc), "Invalid position: 9 in a chain of 4") == 0);
+    const int moved[] = {0, 1};
+    CHECK(doc_undo(doc, moved, 2) == 1 && strcmp(doc_nameat(doc, 0), "one") == 0);
+    sel = doc_appstate(doc, &edited, &count, &undo, &redo);
+    CHECK(sel != NULL && count == 2 && sel[0] == 0 && sel[1] == 3 && redo == 1);
+    CHECK(doc_runtimeat(doc, 1) == 180 && doc_runtimeat(doc, 9) == -1);
 
     /* Save, and the saved file reads back to the same children */
     CHECK(doc_saveas(doc, saved, err, sizeof err, NULL, 0) == 1);
