@@ -126,7 +126,9 @@ private:
     Document &doc;
 };
 
-Document::Document(Form1 *form1, const QString &basedirectory) : form(form1), base(basedirectory)
+Document::Document(Form1 *form1, const QString &basedirectory)
+    : form(form1), base(basedirectory),
+      times([this](int row) { return doc ? qint64(doc_runtimeat(doc, row)) : ChainTimes::endless; })
 {
     QByteArray dir;
     app::toolkit().to8bit(base, dir);
@@ -182,6 +184,7 @@ int Document::openFile(const QString &filename, char *err, int errsize, const Se
         form->setMsg(fromLibrary(err));
         return 0;
     }
+    times.reset(0); // another chain: the list's refill sizes the times anew
     reloadall(filename, true);
     return 1;
 }
@@ -347,9 +350,10 @@ int Document::insertionPosition(const Selection &list, bool before) const
     return before ? list.front() : list.back() + 1;
 }
 
-void Document::afterInsert(QListWidget *listbox, Selection &list, int added, bool before)
+void Document::afterInsert(QListWidget *listbox, Selection &list, int pos, int added, bool before)
 {
     HeldRefresh held(*this);
+    times.inserted(pos, added);
     reloadall();
     restoreSelection(listbox, list, before ? added : 0, doc_childrencount(doc));
 }
@@ -371,7 +375,7 @@ int Document::importPresets(const QStringList &fileNames, QListWidget *listbox, 
     const int r = doc_importfiles(doc, names.data(), static_cast<int>(names.size()), pos, err,
                                   errlen, data(list), count(list), before ? 1 : 0, &added);
     if (added != 0)
-        afterInsert(listbox, list, added, before);
+        afterInsert(listbox, list, pos, added, before);
     // After the refresh, so that the reason of a partial import stays visible.
     if (r == 0)
         form->setMsg(fromLibrary(err));
@@ -406,7 +410,7 @@ int Document::paste(QListWidget *listbox, bool before)
         form->setMsg(fromLibrary(err));
         return 0;
     }
-    afterInsert(listbox, list, r, before);
+    afterInsert(listbox, list, pos, r, before);
     return 1;
 }
 
@@ -453,6 +457,7 @@ bool Document::deleteSelection(QListWidget *listbox)
     }
     doc_deletechildren(doc, data(list), count(list));
     HeldRefresh held(*this);
+    times.removed(list);
     reloadall();
     listbox->clearSelection();
     return true;
@@ -470,6 +475,8 @@ void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int 
     }
     if (move(doc, data(list), count(list))) {
         HeldRefresh held(*this);
+        // The moved children and the neighbours they passed.
+        times.changed(list.front() - 1, list.back() + 1);
         reloadall();
         restoreSelection(listbox, list, step, doc_childrencount(doc));
     }
@@ -482,10 +489,45 @@ void Document::moveDownSelection(QListWidget *listbox)
     moveSelection(listbox, doc_move_down, 1);
 }
 
+bool Document::moveChildren(QListWidget *listbox, int pos)
+{
+    if (!haveDoc())
+        return false;
+    const Selection list = convertSelection(listbox);
+    const int total = doc_childrencount(doc);
+    // A single preset, the only item of its list, has no children to move.
+    if (list.empty() || total == 0)
+        return false;
+    int before = 0;
+    int after = 0;
+    doc_appstate(doc, nullptr, nullptr, &before, nullptr);
+    if (!doc_movechildren(doc, data(list), count(list), pos)) {
+        form->setMsg(fromLibrary(doc_lasterror(doc)));
+        return false;
+    }
+    doc_appstate(doc, nullptr, nullptr, &after, nullptr);
+    if (after == before)
+        return false; // dropped where they stood
+    // The block now starts after the children that were before `pos` and stayed.
+    const int end = pos < 0 || pos > total ? total : pos;
+    const int first = end - static_cast<int>(std::lower_bound(list.begin(), list.end(), end) - list.begin());
+    const int n = count(list);
+    HeldRefresh held(*this);
+    times.changed(std::min(first, list.front()), std::max(first + n - 1, list.back()));
+    reloadall();
+    Selection moved(list.size());
+    for (int i = 0; i < n; i++)
+        moved[static_cast<std::size_t>(i)] = first + i;
+    selectIndices(listbox, moved.data(), n);
+    listbox->selectionModel()->setCurrentIndex(listbox->model()->index(first, 0), QItemSelectionModel::NoUpdate);
+    return true;
+}
+
 // After an undo or redo the window takes back the selection and edited flag of the state reached.
 void Document::restoreAfterStep()
 {
     HeldRefresh held(*this);
+    times.reset(0); // another state: the list's refill sizes the times anew
     int edited = 0;
     int selcount = 0;
     const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
@@ -530,6 +572,7 @@ int Document::redo()
 // them the chain's time and the selection's are shown anew.
 void Document::refreshTimes(const Selection &list)
 {
+    timesChanged(list);
     form->setRuntime(runtime());
     if (!list.empty())
         form->setTime(selectionTime(list));
@@ -555,6 +598,13 @@ int Document::setNumber(T val, const Selection &list, Setter proc)
     if (r)
         refreshTimes(list);
     return r;
+}
+
+// The run times of the children a number changed are read again, and the starts after them.
+void Document::timesChanged(const Selection &list)
+{
+    times.changed(list);
+    form->showTimes();
 }
 
 int Document::setDouble(double val, const Selection &list, DoubleSetter proc)

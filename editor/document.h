@@ -4,6 +4,7 @@
 #define CATENIX_DOCUMENT_H
 
 #include "bridge_props.h"
+#include "chaintimes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,6 +59,9 @@ public:
     bool deleteSelection(QListWidget *listbox);
     void moveUpSelection(QListWidget *listbox);
     void moveDownSelection(QListWidget *listbox);
+    // Moves the selected children before child `pos` (the count of children: to the end) and
+    // selects them there; false when nothing moved.
+    bool moveChildren(QListWidget *listbox, int pos);
 
     int setDouble(double val, const Selection &list, DoubleSetter proc);
     int setInt(int val, const Selection &list, IntSetter proc);
@@ -77,6 +81,8 @@ public:
     // Frees the library document once; every later call finds no document and does nothing.
     void freeDoc();
     Doc *handle() const { return doc; }
+    // Each child's run time and start, kept in step with every change made through the bridge.
+    ChainTimes &chainTimes() { return times; }
     const QString &basedir() const { return base; }
 
     // The copy callback's way back to its bridge: entries live only during one copy.
@@ -93,7 +99,8 @@ private:
     QByteArray copystring(const QString &text, bool *ok = nullptr);
     QString fromLibrary(const char *text);
     int insertionPosition(const Selection &list, bool before) const;
-    void afterInsert(QListWidget *listbox, Selection &list, int added, bool before);
+    void afterInsert(QListWidget *listbox, Selection &list, int pos, int added, bool before);
+    void timesChanged(const Selection &list);
 
     Doc *doc = nullptr;
     Form1 *form = nullptr;
@@ -102,6 +109,7 @@ private:
     int heldRefreshes = 0;
     bool refreshPending = false;
     QString base;
+    ChainTimes times;
 };
 
 // Walks the names that the window's list shows.

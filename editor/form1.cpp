@@ -2,8 +2,11 @@
 
 #include "about.h"
 #include "app.h"
+#include "findbar.h"
 #include "icon.h"
 #include "presetlist.h"
+#include "recentfiles.h"
+#include "timeline.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,6 +126,7 @@ int Form1::openfile(const QString &fileName)
     char err[errlen] = "";
     if (doc.openFile(fileName, err, errlen, selection())) {
         havedoc = true;
+        recent::add(fileName);
         return 1;
     }
     havedoc = false;
@@ -240,6 +244,18 @@ void Form1::reload()
     presetsList->clear();
     presetsList->addItems(all);
     presetsList->setUpdatesEnabled(true);
+    // Every change of the chain's shape told the times what moved; a list of another length is
+    // another chain or state, whose times are read anew.
+    ChainTimes &times = doc.chainTimes();
+    if (times.rows() != presetsList->count())
+        times.reset(presetsList->count());
+    showTimes();
+}
+
+void Form1::showTimes()
+{
+    presetsList->viewport()->update();
+    timeline->update();
 }
 
 QString Form1::item_at(int i) const
@@ -276,6 +292,11 @@ void Form1::openCommand()
     if (path.isEmpty())
         return;
     app::rememberFolder(path);
+    openPath(path);
+}
+
+void Form1::openPath(const QString &path)
+{
     const QList<Form1 *> snapshot = app::forms();
     for (Form1 *form : snapshot) {
         if (form->docName == path) {
@@ -292,6 +313,17 @@ void Form1::openCommand()
     openfile(path);
 }
 
+void Form1::openRecent(const QString &path)
+{
+    setMsg(QString());
+    if (!QFileInfo::exists(path)) {
+        recent::remove(path);
+        setMsg(path + QStringLiteral(" no longer exists: removed from the recent files"));
+        return;
+    }
+    openPath(path);
+}
+
 void Form1::saveCommand()
 {
     setMsg(QString());
@@ -300,9 +332,17 @@ void Form1::saveCommand()
     if (checkLoop() != Answer::Ok)
         return;
     if (!docName.isEmpty())
-        doc.save(selection());
+        saveNamed();
     else
         saveAs(false);
+}
+
+int Form1::saveNamed()
+{
+    const int r = doc.save(selection());
+    if (r)
+        recent::add(docName);
+    return r;
 }
 
 Answer Form1::saveAs(bool dochecks)
@@ -316,7 +356,10 @@ Answer Form1::saveAs(bool dochecks)
     if (path.isEmpty())
         return Answer::Cancel;
     app::rememberFolder(path);
-    return doc.saveAs(path, selection()) ? Answer::Ok : Answer::No;
+    if (!doc.saveAs(path, selection()))
+        return Answer::No;
+    recent::add(path);
+    return Answer::Ok;
 }
 
 Answer Form1::checkLoop()
@@ -354,7 +397,7 @@ bool Form1::saveOnClose()
     case Answer::Yes:
         setMsg(QString());
         if (!docName.isEmpty())
-            return doc.save(selection()) != 0;
+            return saveNamed() != 0;
         return saveAs(true) == Answer::Ok;
     default:
         return false;
@@ -553,6 +596,42 @@ void Form1::filesDropped(const QStringList &files)
         havedoc = true;
 }
 
+void Form1::childrenDropped(int pos)
+{
+    setMsg(QString());
+    doc.moveChildren(presetsList, pos);
+}
+
+void Form1::findCommand()
+{
+    setMsg(QString());
+    findBar->open();
+}
+
+// The keys move the children the list shows selected: a value typed for them is kept first.
+void Form1::moveUpCommand()
+{
+    if (commitFocusedField())
+        upPresetClicked();
+}
+
+void Form1::moveDownCommand()
+{
+    if (commitFocusedField())
+        downPresetClicked();
+}
+
+// A combo box opens its list with Alt+Up and Alt+Down, as everywhere else.
+bool Form1::movesKeepTheirKey(const QKeySequence &pressed) const
+{
+    if (pressed != moveUpMenuItem->shortcut() && pressed != moveDownMenuItem->shortcut())
+        return false;
+    for (QWidget *w = focusWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QComboBox *>(w))
+            return true;
+    return false;
+}
+
 // Menu shortcuts reach the Edit commands wherever the focus is, so that the commands can route
 // by focus. Plain text fields keep their own editing keys, except the document's redo.
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -568,6 +647,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     const QKeySequence pressed(key->keyCombination());
+    if (movesKeepTheirKey(pressed)) {
+        event->accept(); // overridden: the key goes to the combo box
+        return true;
+    }
     bool textField = focusedTextField() != nullptr;
     auto *combo = qobject_cast<QComboBox *>(focusWidget());
     const bool textEntry = qobject_cast<QLineEdit *>(focusWidget()) || (combo && combo->isEditable());

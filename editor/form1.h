@@ -15,7 +15,10 @@
 #include <QPointer>
 
 class About;
+class FindBar;
 class PresetList;
+class RecentMenu;
+class Timeline;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -54,6 +57,8 @@ public:
     void setEdited(bool flag);
     QString getShort() const;
     void reload();
+    // Repaints the run times and starts beside the names and the timeline under the list.
+    void showTimes();
     QString item_at(int i) const;
     void restoreState(int editedFlag, const int *sel_list, int sel_count);
     void setFieldEnabled(bool flag);
@@ -107,6 +112,13 @@ public:
 
     // Commands of the menus and buttons.
     void openCommand();
+    // Opens a chain as File > Open does with the path chosen.
+    void openPath(const QString &path);
+    // A file chosen under File > Open Recent; one that no longer exists leaves the list.
+    void openRecent(const QString &path);
+    void findCommand();
+    void moveUpCommand();
+    void moveDownCommand();
     void saveCommand();
     void saveAsCommand() { saveAs(true); }
     Answer saveAs(bool dochecks);
@@ -126,6 +138,7 @@ public:
     void upPresetClicked();
     void downPresetClicked();
     void filesDropped(const QStringList &files);
+    void childrenDropped(int pos);
 
     // Shows the window and brings it to the front (restoring it if minimized).
     void showDocument();
@@ -161,7 +174,9 @@ public:
     // Controls of the window.
     QLabel *label1 = nullptr;
     QLabel *msgLabel = nullptr;
+    FindBar *findBar = nullptr;
     PresetList *presetsList = nullptr;
+    Timeline *timeline = nullptr;
     QPushButton *addPresetButton = nullptr;
     QPushButton *deletePresetButton = nullptr;
     QPushButton *upPresetButton = nullptr;
@@ -174,9 +189,11 @@ public:
 
     QAction *newMenuItem = nullptr, *openMenuItem = nullptr, *closeMenuItem = nullptr;
     QAction *saveMenuItem = nullptr, *saveAsMenuItem = nullptr, *exitMenuItem = nullptr;
+    RecentMenu *openRecentMenu = nullptr;
     QAction *undoToolStripMenuItem = nullptr, *redoToolStripMenuItem = nullptr;
     QAction *cutMenuItem = nullptr, *copyMenuItem = nullptr, *pasteMenuItem = nullptr;
     QAction *deleteMenuItem = nullptr, *selectAllMenuItem = nullptr;
+    QAction *findMenuItem = nullptr, *moveUpMenuItem = nullptr, *moveDownMenuItem = nullptr;
     QAction *helpMenu = nullptr, *aboutToolStripMenuItem = nullptr;
 
     // Settings tabs.
@@ -232,6 +249,8 @@ private:
     void updateTitle();
     void showSelectionText();
     bool saveOnClose();
+    int saveNamed(); // saves under the document's own file name
+    bool movesKeepTheirKey(const QKeySequence &pressed) const;
 
     // Edit commands go to the focused plain text field, if any.
     QWidget *focusedTextField() const;

@@ -1,7 +1,10 @@
 // The main window's controls and menus: texts, tool tips, shortcuts and anchoring.
 #include "form1.h"
 
+#include "findbar.h"
 #include "presetlist.h"
+#include "recentfiles.h"
+#include "timeline.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -53,6 +56,10 @@ void Form1::buildControls()
     presetsList->setObjectName(QStringLiteral("presetsList"));
     presetsList->setToolTip(QStringLiteral("Child presets in chain"));
     presetsList->setMinimumWidth(220);
+    presetsList->setTimes(&doc.chainTimes());
+    findBar = new FindBar(presetsList, central);
+    timeline = new Timeline(presetsList, central);
+    timeline->setToolTip(QString()); // each segment tells its own child
 
     addPresetButton = toolButton(QStringLiteral("+"), QStringLiteral("Import preset into this preset"),
                                  "addPresetButton", central);
@@ -105,7 +112,13 @@ void Form1::buildControls()
     grid->setContentsMargins(8, 4, 8, 8);
     grid->addWidget(label1, 0, 0);
     grid->addWidget(msgLabel, 0, 1, 1, 3);
-    grid->addWidget(presetsList, 1, 0, 1, 2);
+    // The search field and the timeline go with the list, so the tabs keep their room.
+    auto *listColumn = new QVBoxLayout();
+    listColumn->setSpacing(3);
+    listColumn->addWidget(findBar);
+    listColumn->addWidget(presetsList, 1);
+    listColumn->addWidget(timeline);
+    grid->addLayout(listColumn, 1, 0, 1, 2);
     grid->addLayout(buttons, 1, 2);
     grid->addWidget(tabControl, 1, 3);
     grid->addWidget(beforeCB, 2, 0, 1, 2);
@@ -124,6 +137,7 @@ void Form1::buildControls()
     connect(upPresetButton, &QPushButton::clicked, this, &Form1::upPresetClicked);
     connect(downPresetButton, &QPushButton::clicked, this, &Form1::downPresetClicked);
     connect(presetsList, &PresetList::filesDropped, this, &Form1::filesDropped);
+    connect(presetsList, &PresetList::childrenDropped, this, &Form1::childrenDropped);
     connect(presetsList, &QListWidget::itemSelectionChanged, this,
             [this] { doc.selectionChanged(selection()); });
 }
@@ -146,6 +160,9 @@ void Form1::buildMenus()
                        [] { Form1::newForm(); });
     openMenuItem = item(file, QStringLiteral("&Open..."), "openMenuItem", ctrl(Qt::Key_O),
                         [this] { openCommand(); });
+    openRecentMenu = new RecentMenu(this);
+    file->addMenu(openRecentMenu);
+    connect(openRecentMenu, &RecentMenu::chosen, this, &Form1::openRecent);
     closeMenuItem = item(file, QStringLiteral("&Close"), "closeMenuItem", ctrl(Qt::Key_W),
                          [this] { close(); });
     saveMenuItem = item(file, QStringLiteral("&Save"), "saveMenuItem", ctrl(Qt::Key_S),
@@ -173,6 +190,14 @@ void Form1::buildMenus()
     edit->addSeparator();
     selectAllMenuItem = item(edit, QStringLiteral("Select &All"), "selectAllMenuItem",
                              ctrl(Qt::Key_A), [this] { selectAllCommand(); });
+    findMenuItem = item(edit, QStringLiteral("&Find..."), "findMenuItem", ctrl(Qt::Key_F),
+                        [this] { findCommand(); });
+    edit->addSeparator();
+    auto alt = [](int key) { return QKeySequence(Qt::ALT | Qt::Key(key)); };
+    moveUpMenuItem = item(edit, QStringLiteral("Mo&ve Up"), "moveUpMenuItem", alt(Qt::Key_Up),
+                          [this] { moveUpCommand(); });
+    moveDownMenuItem = item(edit, QStringLiteral("Move Dow&n"), "moveDownMenuItem",
+                            alt(Qt::Key_Down), [this] { moveDownCommand(); });
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu = item(help, QStringLiteral("&Help"), "helpMenu", QKeySequence(),

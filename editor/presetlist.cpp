@@ -1,8 +1,14 @@
 #include "presetlist.h"
 
+#include "chaintimes.h"
+
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
@@ -18,15 +24,64 @@ QStringList localFiles(const QMimeData *data)
     return files;
 }
 
-template <typename Event> void acceptFiles(Event *event)
+template <typename Event> bool acceptFiles(Event *event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
+    if (localFiles(event->mimeData()).isEmpty())
+        return false;
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    return true;
 }
+
+// Draws each child's run time and start at the right of its row, the name elided before them.
+// Only rows in view are drawn, so only their times are ever asked for.
+class ChildTimesDelegate : public QStyledItemDelegate {
+public:
+    explicit ChildTimesDelegate(PresetList *list) : QStyledItemDelegate(list), list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        ChainTimes *times = list->times();
+        if (!times || index.row() >= times->rows()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const int row = index.row();
+        const bool endless = times->runtime(row) == ChainTimes::endless;
+        const QString runText = list->runText(row);
+        const QString startText = list->startText(row);
+        const QFontMetrics &metrics = opt.fontMetrics;
+        const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
+        const int startWidth = std::max(metrics.horizontalAdvance(QStringLiteral("+00:00:00")),
+                                        metrics.horizontalAdvance(startText));
+        const int runWidth = std::max(metrics.horizontalAdvance(QStringLiteral("00:00:00")),
+                                      metrics.horizontalAdvance(runText));
+        const QRect text = opt.rect.adjusted(4, 0, -4, 0);
+        const int nameWidth = text.width() - startWidth - runWidth - 2 * gap;
+        opt.text = metrics.elidedText(opt.text, Qt::ElideRight, std::max(nameWidth, 0));
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QColor dim = selected ? opt.palette.color(QPalette::HighlightedText)
+                                    : opt.palette.color(QPalette::PlaceholderText);
+        painter->save();
+        painter->setFont(opt.font);
+        QRect startRect(text.right() - startWidth + 1, text.top(), startWidth, text.height());
+        QRect runRect(startRect.left() - gap - runWidth, text.top(), runWidth, text.height());
+        painter->setPen(endless && !selected ? QColor(Qt::red) : dim);
+        painter->drawText(runRect, Qt::AlignRight | Qt::AlignVCenter, runText);
+        painter->setPen(dim);
+        painter->drawText(startRect, Qt::AlignRight | Qt::AlignVCenter, startText);
+        painter->restore();
+    }
+
+private:
+    PresetList *list;
+};
 
 } // namespace
 
@@ -34,21 +89,118 @@ PresetList::PresetList(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DropOnly);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
+    // Every row is as high as the first: a long chain is laid out without measuring each name.
+    setUniformItemSizes(true);
+    setItemDelegate(new ChildTimesDelegate(this));
+}
+
+void PresetList::setTimes(ChainTimes *times)
+{
+    chainTimes = times;
+    viewport()->update();
+}
+
+QString PresetList::runText(int row) const
+{
+    const qint64 run = chainTimes->runtime(row);
+    return run == ChainTimes::endless ? QStringLiteral("forever") : durationText(run);
+}
+
+QString PresetList::startText(int row) const
+{
+    const qint64 start = chainTimes->start(row);
+    return start == ChainTimes::endless ? QStringLiteral("never") : QLatin1Char('+') + durationText(start);
+}
+
+QStringList PresetList::mimeTypes() const
+{
+    return {QLatin1String(childrenMimeType), QStringLiteral("text/uri-list")};
+}
+
+QMimeData *PresetList::mimeData(const QList<QListWidgetItem *> &) const
+{
+    auto *data = new QMimeData();
+    // The list's address names the list only: it is compared, never followed.
+    data->setData(QLatin1String(childrenMimeType), QByteArray::number(reinterpret_cast<quintptr>(this)));
+    return data;
+}
+
+QMimeData *PresetList::selectionDragData() const
+{
+    return mimeData(selectedItems());
+}
+
+bool PresetList::carriesOwnChildren(const QMimeData *data) const
+{
+    return data && data->data(QLatin1String(childrenMimeType)) ==
+                       QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+Qt::DropActions PresetList::supportedDropActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+void PresetList::startDrag(Qt::DropActions)
+{
+    if (!selectionModel()->hasSelection())
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(selectionDragData());
+    // The row under the pointer goes with it, as the list shows it.
+    drag->setPixmap(viewport()->grab(visualRect(currentIndex())));
+    // The drop moves the children through the document; nothing is removed here afterwards.
+    drag->exec(Qt::MoveAction);
+}
+
+int PresetList::dropPosition(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return count();
+    return point.y() < visualRect(index).center().y() ? index.row() : index.row() + 1;
+}
+
+// The list's own children are taken as a move, files as a copy, anything else not at all.
+template <typename Event> void PresetList::takeDrag(Event *event)
+{
+    if (carriesOwnChildren(event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (!acceptFiles(event)) {
+        event->ignore();
+    }
 }
 
 void PresetList::dragEnterEvent(QDragEnterEvent *event)
 {
-    acceptFiles(event);
+    if (carriesOwnChildren(event->mimeData()))
+        QListWidget::dragEnterEvent(event);
+    takeDrag(event);
 }
 
 void PresetList::dragMoveEvent(QDragMoveEvent *event)
 {
-    acceptFiles(event);
+    // The view draws where the children would go and scrolls near its edges.
+    if (carriesOwnChildren(event->mimeData()))
+        QListWidget::dragMoveEvent(event);
+    takeDrag(event);
 }
 
 void PresetList::dropEvent(QDropEvent *event)
 {
+    if (carriesOwnChildren(event->mimeData())) {
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        emit childrenDropped(dropPosition(event->position().toPoint()));
+        return;
+    }
     const QStringList files = localFiles(event->mimeData());
     if (files.isEmpty()) {
         event->ignore();

@@ -15,19 +15,8 @@
 
 #include <cmath>
 
-class BridgeTest : public QObject {
+class BridgeTest : public WindowTestCase {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    Form1 *windowOn(const QList<QStringList> &blocks, const QString &name = QStringLiteral("c.txt"))
-    {
-        auto *form = new Form1();
-        form->show();
-        if (!form->openfile(writeFile(dir, name, presetText(blocks))))
-            qWarning("open failed: %s", qPrintable(form->msgLabel->text()));
-        return form;
-    }
 
     QString importFile(const QString &name, const QStringList &records)
     {
@@ -35,17 +24,9 @@ class BridgeTest : public QObject {
     }
 
 private slots:
-    void init() { startScript(dir.path()); }
-
-    void cleanup()
-    {
-        closeAllWindows();
-        QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
-    }
-
     void selectionShowsSharedValuesOnly()
     {
-        Form1 *form = windowOn({{"PresetName=A", "Out1_Amplitude=5", "Padlock=1"},
+        Form1 *form = windowOn(dir, {{"PresetName=A", "Out1_Amplitude=5", "Padlock=1"},
                                 {"PresetName=B", "Out1_Amplitude=7", "Padlock=0"},
                                 {"PresetName=C", "Out1_Amplitude=5", "Padlock=1"}});
         QVERIFY(!form->settingsGroups[0]->isEnabled());
@@ -77,7 +58,7 @@ private slots:
 
     void singlePresetListsItsOwnName()
     {
-        Form1 *form = windowOn({{"PresetName=Solo", "Out1_Amplitude=2"}});
+        Form1 *form = windowOn(dir, {{"PresetName=Solo", "Out1_Amplitude=2"}});
         QCOMPARE(listNames(form), QStringList{"Solo"});
         QCOMPARE(form->presetCountLabel->text(), QStringLiteral("0 presets"));
         selectRows(form, {0});
@@ -90,13 +71,13 @@ private slots:
 
     void unnamedChildIsListedAsUntitled()
     {
-        Form1 *form = windowOn({{"PresetName=A"}, {"PresetName="}});
+        Form1 *form = windowOn(dir, {{"PresetName=A"}, {"PresetName="}});
         QCOMPARE(listNames(form), (QStringList{"A", "Untitled"}));
     }
 
     void everySetterReachesItsProperty()
     {
-        Form1 *form = windowOn(numberedChildren(3));
+        Form1 *form = windowOn(dir, numberedChildren(3));
         Document &doc = form->document();
         Doc *handle = doc.handle();
         const Selection one{1};
@@ -127,7 +108,7 @@ private slots:
 
     void settersNeedASelection()
     {
-        Form1 *form = windowOn(numberedChildren(2));
+        Form1 *form = windowOn(dir, numberedChildren(2));
         QCOMPARE(form->document().setAmplitude(1, {}), 0);
         QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
         form->setMsg(QString());
@@ -139,7 +120,7 @@ private slots:
 
     void runForAndSequenceRefreshTheRunTime()
     {
-        Form1 *form = windowOn(numberedChildren(2));
+        Form1 *form = windowOn(dir, numberedChildren(2));
         QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time 00:02:00"));
         form->document().setRunFor(1, {0});
         QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time 01:01:00"));
@@ -164,7 +145,7 @@ private slots:
         QFETCH(bool, before);
         QFETCH(QStringList, names);
         QFETCH(QList<int>, selected);
-        Form1 *form = windowOn(numberedChildren(4));
+        Form1 *form = windowOn(dir, numberedChildren(4));
         selectRows(form, {2});
         form->beforeCB->setChecked(before);
         fake().openFilesAnswers = {{importFile(QStringLiteral("x.txt"), {"PresetName=X"}),
@@ -179,7 +160,7 @@ private slots:
 
     void importThatFailsPartWayKeepsWhatItAdded()
     {
-        Form1 *form = windowOn(numberedChildren(1));
+        Form1 *form = windowOn(dir, numberedChildren(1));
         fake().openFilesAnswers = {{importFile(QStringLiteral("x.txt"), {"PresetName=X"}),
                                     dir.filePath(QStringLiteral("missing.txt"))}};
         form->addPresetClicked();
@@ -220,7 +201,7 @@ private slots:
         QFETCH(QList<int>, selection);
         QFETCH(QStringList, names);
         QFETCH(QList<int>, selected);
-        Form1 *form = windowOn(numberedChildren(5));
+        Form1 *form = windowOn(dir, numberedChildren(5));
         selectRows(form, selection);
         if (up)
             form->upPresetClicked();
@@ -232,7 +213,7 @@ private slots:
 
     void buttonsNeedASelection()
     {
-        Form1 *form = windowOn(numberedChildren(2));
+        Form1 *form = windowOn(dir, numberedChildren(2));
         for (void (Form1::*click)() :
              {&Form1::deletePresetClicked, &Form1::upPresetClicked, &Form1::downPresetClicked}) {
             form->setMsg(QString());
@@ -244,8 +225,8 @@ private slots:
 
     void copyCutAndPasteGoThroughTheClipboard()
     {
-        Form1 *source = windowOn(numberedChildren(3), QStringLiteral("a.txt"));
-        Form1 *target = windowOn(numberedChildren(2), QStringLiteral("b.txt"));
+        Form1 *source = windowOn(dir, numberedChildren(3), QStringLiteral("a.txt"));
+        Form1 *target = windowOn(dir, numberedChildren(2), QStringLiteral("b.txt"));
         source->copyCommand();
         QCOMPARE(source->msgLabel->text(), QStringLiteral("Nothing selected"));
         QVERIFY(!fake().hasClipboard);
@@ -298,7 +279,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, message);
         QFETCH(int, children);
-        Form1 *form = windowOn(numberedChildren(2));
+        Form1 *form = windowOn(dir, numberedChildren(2));
         showActive(form);
         fake().hasClipboard = true;
         fake().clipboard = clipboard;
@@ -310,7 +291,7 @@ private slots:
 
     void undoAndRedoRestoreSelectionAndEditedState()
     {
-        Form1 *form = windowOn(numberedChildren(4));
+        Form1 *form = windowOn(dir, numberedChildren(4));
         form->presetsList->setFocus();
         form->undoCommand();
         QCOMPARE(form->msgLabel->text(), QStringLiteral("Nothing to undo"));
@@ -339,7 +320,7 @@ private slots:
 
     void dropsOfFilesImport()
     {
-        Form1 *form = windowOn(numberedChildren(1));
+        Form1 *form = windowOn(dir, numberedChildren(1));
         QWidget *viewport = form->presetsList->viewport();
         QMimeData text;
         text.setText(QStringLiteral("hello"));
@@ -387,7 +368,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QStringList, names);
         QFETCH(QString, nameText);
-        Form1 *form = windowOn(numberedChildren(3));
+        Form1 *form = windowOn(dir, numberedChildren(3));
         selectRows(form, {1});
         QApplication::setActiveWindow(form);
         QVERIFY(QTest::qWaitForWindowActive(form));
@@ -403,7 +384,7 @@ private slots:
 
     void redoKeyRedoesTheDocumentFromATextField()
     {
-        Form1 *form = windowOn(numberedChildren(3));
+        Form1 *form = windowOn(dir, numberedChildren(3));
         selectRows(form, {1});
         form->deletePresetClicked();
         form->presetsList->setFocus();
@@ -418,7 +399,7 @@ private slots:
 
     void selectAllFollowsTheFocus()
     {
-        Form1 *form = windowOn(numberedChildren(3));
+        Form1 *form = windowOn(dir, numberedChildren(3));
         form->presetsList->setFocus();
         form->selectAllCommand();
         QCOMPARE(selectedRows(form), (QList<int>{0, 1, 2}));

@@ -48,10 +48,8 @@ QByteArray block(const QByteArray &name, const QByteArray &notes)
 
 } // namespace
 
-class EncodingTest : public QObject {
+class EncodingTest : public WindowTestCase {
     Q_OBJECT
-
-    QTemporaryDir dir;
 
     Form1 *windowOn(const QByteArray &bytes)
     {
@@ -63,14 +61,6 @@ class EncodingTest : public QObject {
     }
 
 private slots:
-    void init() { startScript(dir.path()); }
-
-    void cleanup()
-    {
-        closeAllWindows();
-        QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
-    }
-
     void everyByteReadsAsACharacterAndWritesBack()
     {
         for (int b = 1; b <= 0xff; b++) {

@@ -7,7 +7,32 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QSettings>
 #include <QTest>
+
+namespace {
+
+// Settings, such as the recent files, go to a folder of each test program's own from before the
+// first window: never into the user's configuration.
+QTemporaryDir &settingsRoot()
+{
+    static QTemporaryDir root;
+    return root;
+}
+
+[[maybe_unused]] const bool settingsRedirected = [] {
+    qputenv("XDG_CONFIG_HOME", settingsRoot().path().toLocal8Bit());
+    useSettingsFolder(settingsRoot().path());
+    return true;
+}();
+
+} // namespace
+
+void useSettingsFolder(const QString &folder)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
 
 FakeToolkit &fake()
 {
@@ -20,6 +45,17 @@ void startScript(const QString &exeFolder)
     fake().reset();
     fake().exeFolder = exeFolder;
     app::setToolkit(&fake());
+}
+
+void WindowTestCase::init()
+{
+    startScript(dir.path());
+}
+
+void WindowTestCase::cleanup()
+{
+    closeAllWindows();
+    QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
 }
 
 void closeAllWindows()
@@ -68,6 +104,15 @@ QList<QStringList> numberedChildren(int n)
                          QStringLiteral("Out1_Amplitude=%1").arg(i),
                          QStringLiteral("Loaded_Frequencies=100=60")});
     return children;
+}
+
+Form1 *windowOn(const QTemporaryDir &dir, const QList<QStringList> &blocks, const QString &name)
+{
+    auto *form = new Form1();
+    form->show();
+    if (!form->openfile(writeFile(dir, name, presetText(blocks))))
+        qWarning("open failed: %s", qPrintable(form->msgLabel->text()));
+    return form;
 }
 
 void showActive(Form1 *form)

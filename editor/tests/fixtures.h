@@ -12,8 +12,24 @@
 
 FakeToolkit &fake();
 
+// A test class of windows on files in `dir`: each test starts with a clean script and ends with
+// every window closed, and fails if the program asked what the script did not expect.
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+protected:
+    QTemporaryDir dir;
+
+protected slots:
+    void init();
+    void cleanup();
+};
+
 // Installs the scripted toolkit with a clean script; the executable folder is `exeFolder`.
 void startScript(const QString &exeFolder);
+// Settings of the program (the recent files) are kept in `folder` from now on. Every test program
+// starts with a temporary folder of its own.
+void useSettingsFolder(const QString &folder);
 // Closes and destroys every window without prompts.
 void closeAllWindows();
 
@@ -24,6 +40,9 @@ QByteArray readFile(const QString &path);
 
 // A chain of `n` children named C0, C1, ... whose amplitude is their index.
 QList<QStringList> numberedChildren(int n);
+// A shown window on a chain written from `blocks` into `dir`.
+Form1 *windowOn(const QTemporaryDir &dir, const QList<QStringList> &blocks,
+                const QString &name = QStringLiteral("c.txt"));
 
 // Shows the window and makes it the active one, so that keys reach its shortcuts.
 void showActive(Form1 *form);

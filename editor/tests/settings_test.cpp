@@ -137,10 +137,8 @@ bool leave(Form1 *form, QWidget *field)
 
 } // namespace
 
-class SettingsTest : public QObject {
+class SettingsTest : public WindowTestCase {
     Q_OBJECT
-
-    QTemporaryDir dir;
     QString chain;
 
     // Children C0, C1, C2 with amplitudes 0, 1, 2; C0 has notes.
@@ -169,14 +167,6 @@ private slots:
     {
         // A decimal comma locale: fields must still show and read '.' numbers.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-
-    void init() { startScript(dir.path()); }
-
-    void cleanup()
-    {
-        closeAllWindows();
-        QVERIFY2(fake().unanswered.isEmpty(), qPrintable(fake().unanswered.join(", ")));
     }
 
     void fields_data()

@@ -1,0 +1,102 @@
+#include "recentfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStyleOptionMenuItem>
+
+namespace recent {
+
+namespace {
+
+const QString key = QStringLiteral("recentFiles");
+
+// The user's own settings file, wherever the platform keeps them (~/.config on Linux).
+QSettings store()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Catenix"),
+                     QStringLiteral("Catenix"));
+}
+
+void keep(QStringList list)
+{
+    while (list.size() > limit)
+        list.removeLast();
+    store().setValue(key, list);
+}
+
+} // namespace
+
+QStringList files()
+{
+    return store().value(key).toStringList();
+}
+
+void add(const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    QStringList list = files();
+    list.removeAll(path);
+    list.prepend(path);
+    keep(list);
+}
+
+void remove(const QString &file)
+{
+    QStringList list = files();
+    list.removeAll(file);
+    keep(list);
+}
+
+void clear()
+{
+    keep({});
+}
+
+} // namespace recent
+
+namespace {
+
+const char *missingProperty = "missingFile";
+
+} // namespace
+
+RecentMenu::RecentMenu(QWidget *parent) : QMenu(QStringLiteral("Open &Recent"), parent)
+{
+    setObjectName(QStringLiteral("openRecentMenu"));
+    connect(this, &QMenu::aboutToShow, this, &RecentMenu::fill);
+}
+
+void RecentMenu::fill()
+{
+    clear();
+    const QStringList list = recent::files();
+    for (int i = 0; i < list.size(); i++) {
+        const QString &path = list[i];
+        // "&1" to "&9", then "1&0"; an ampersand in a path is shown, not taken as an access key.
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = addAction(number + QLatin1Char(' ') + shown);
+        action->setData(path);
+        action->setProperty(missingProperty, !QFileInfo::exists(path));
+        connect(action, &QAction::triggered, this, [this, path] { emit chosen(path); });
+    }
+    if (list.isEmpty())
+        addAction(QStringLiteral("No recent files"))->setEnabled(false);
+    addSeparator();
+    QAction *clearAction = addAction(QStringLiteral("&Clear"));
+    clearAction->setObjectName(QStringLiteral("clearRecentMenuItem"));
+    clearAction->setEnabled(!list.isEmpty());
+    connect(clearAction, &QAction::triggered, this, [] { recent::clear(); });
+}
+
+void RecentMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (!action->property(missingProperty).toBool())
+        return;
+    // Greyed as a disabled item is, yet still enabled: choosing it says what became of the file.
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        option->palette.setColor(role, option->palette.color(QPalette::Disabled, role));
+}
