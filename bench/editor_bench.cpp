@@ -1,8 +1,14 @@
 // The editor's figures on generated chains, each beside the library work it rests on:
 //   selectall  selecting every child in a window and refreshing every settings control
-//              / reading the same 55 settings over the same selection through the document interface
+//              / reading the same 55 settings over the same selection through the document
+//              interface
 //   open       opening the chain in an empty window until its list is filled
 //              / reading the same file into a document
+//   timeline_selectall, timeline_edit (10,000 children only)
+//              drawing the timeline under the list with every child selected, and after a change
+//              of one child's run time (the change itself not counted)
+//              / reading every child's run time through the document interface, which a timeline
+//              without its cache would do for each drawing
 // Baseline and figure run in alternating rounds, timed by the thread's CPU time; each row reports
 // both medians and their ratio, and with BENCH_RESULTS set leaves them for bench/run.
 //
@@ -19,6 +25,7 @@
 #include "form1.h"
 #include "presetlist.h"
 #include "qttoolkit.h"
+#include "timeline.h"
 
 namespace {
 
@@ -120,6 +127,46 @@ private slots:
             drop(form);
         }
         show_result("open", children, pair);
+    }
+
+    void timeline_data()
+    {
+        QTest::addColumn<int>("children");
+        QTest::newRow("10000") << (smoke ? 40 : 10000);
+    }
+    void timeline()
+    {
+        QFETCH(int, children);
+        bench::TempChain chain(children);
+        Form1 *form = shown_window();
+        QVERIFY(form->openfile(QString::fromStdString(chain.path)));
+        form->presetsList->selectAll();
+        settle();
+        Doc *doc = form->document().handle();
+        long long sink = 0;
+        auto read_runtimes = [&] {
+            for (int i = 0; i < children; i++)
+                sink += doc_runtimeat(doc, i);
+        };
+        // The strip alone, painted whole: what a change of selection or of a run time costs it.
+        QPixmap canvas(form->timeline->size());
+        auto draw = [&] { form->timeline->render(&canvas); };
+        bench::Pair selected;
+        for (int r = 0; r < rounds(children); r++)
+            bench::round(selected, false, read_runtimes, draw);
+        bench::Pair edited;
+        const Selection middle{children / 2};
+        for (int r = 0; r < rounds(children); r++) {
+            // A new run time for the middle child: its own is read again, the starts after it
+            // summed.
+            form->document().setRunFor(r % 2 ? 1.0 : 2.0, middle);
+            bench::round(edited, false, read_runtimes, draw);
+            settle();
+        }
+        (void)sink;
+        drop(form);
+        show_result("timeline_selectall", children, selected);
+        show_result("timeline_edit", children, edited);
     }
 
 private:

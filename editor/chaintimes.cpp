@@ -125,5 +125,6 @@ QString durationText(qint64 seconds)
                              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     if (days == 0)
         return time;
-    return QStringLiteral("%1 %2 %3").arg(days).arg(days == 1 ? QStringLiteral("day") : QStringLiteral("days"), time);
+    const QString unit = days == 1 ? QStringLiteral("day") : QStringLiteral("days");
+    return QStringLiteral("%1 %2 %3").arg(days).arg(unit, time);
 }

@@ -510,7 +510,8 @@ bool Document::moveChildren(QListWidget *listbox, int pos)
         return false; // dropped where they stood
     // The block now starts after the children that were before `pos` and stayed.
     const int end = pos < 0 || pos > total ? total : pos;
-    const int first = end - static_cast<int>(std::lower_bound(list.begin(), list.end(), end) - list.begin());
+    const auto stayed = std::lower_bound(list.begin(), list.end(), end) - list.begin();
+    const int first = end - static_cast<int>(stayed);
     const int n = count(list);
     HeldRefresh held(*this);
     times.changed(std::min(first, list.front()), std::max(first + n - 1, list.back()));
@@ -519,7 +520,8 @@ bool Document::moveChildren(QListWidget *listbox, int pos)
     for (int i = 0; i < n; i++)
         moved[static_cast<std::size_t>(i)] = first + i;
     selectIndices(listbox, moved.data(), n);
-    listbox->selectionModel()->setCurrentIndex(listbox->model()->index(first, 0), QItemSelectionModel::NoUpdate);
+    listbox->selectionModel()->setCurrentIndex(listbox->model()->index(first, 0),
+                                               QItemSelectionModel::NoUpdate);
     return true;
 }
 

@@ -76,13 +76,10 @@ void FindBar::step(int direction)
         return;
     }
     const int row = list->currentRow();
-    const int n = static_cast<int>(found.size());
-    int next;
-    if (direction > 0)
-        next = static_cast<int>(std::upper_bound(found.begin(), found.end(), row) - found.begin()) % n;
-    else
-        next = (static_cast<int>(std::lower_bound(found.begin(), found.end(), row) - found.begin()) - 1 + n) % n;
-    showFound(found, next);
+    const auto n = static_cast<int>(found.size());
+    const auto after = std::upper_bound(found.begin(), found.end(), row) - found.begin();
+    const auto from = std::lower_bound(found.begin(), found.end(), row) - found.begin();
+    showFound(found, direction > 0 ? static_cast<int>(after) % n : (static_cast<int>(from) - 1 + n) % n);
 }
 
 void FindBar::showFound(const std::vector<int> &found, int k)

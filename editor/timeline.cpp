@@ -5,6 +5,7 @@
 #include "presetlist.h"
 
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -28,11 +29,34 @@ QFont smallFont(const QWidget *widget)
     return font;
 }
 
-// Any of rows `first` to `last` in the ascending selection.
-bool anySelected(const Selection &sel, int first, int last)
+// The list's selection as ascending, separate runs of rows: as few as the user made, however
+// many children they hold.
+using Runs = std::vector<std::pair<int, int>>;
+
+Runs selectedRuns(const QListWidget *list)
 {
-    const auto it = std::lower_bound(sel.begin(), sel.end(), first);
-    return it != sel.end() && *it <= last;
+    Runs ranges;
+    for (const QItemSelectionRange &range : list->selectionModel()->selection())
+        ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    // Ranges of a selection may overlap: merged, they are apart and in order.
+    Runs runs;
+    for (const auto &[top, bottom] : ranges) {
+        if (!runs.empty() && top <= runs.back().second + 1)
+            runs.back().second = std::max(runs.back().second, bottom);
+        else
+            runs.emplace_back(top, bottom);
+    }
+    return runs;
+}
+
+// Any of rows `first` to `last` selected.
+bool anySelected(const Runs &runs, int first, int last)
+{
+    // The first run that ends at or after `first`.
+    const auto endsBefore = [](const std::pair<int, int> &run, int row) { return run.second < row; };
+    const auto it = std::lower_bound(runs.begin(), runs.end(), first, endsBefore);
+    return it != runs.end() && it->first <= last;
 }
 
 } // namespace
@@ -141,7 +165,7 @@ void Timeline::paintEvent(QPaintEvent *)
         painter.drawRect(area.adjusted(0, 0, -1, -1));
         return;
     }
-    const Selection sel = convertSelection(list);
+    const Runs sel = selectedRuns(list);
     const QColor plain = pal.color(QPalette::Button);
     const QColor shades[] = {plain, plain.darker(115)};
     const QColor dense = plain.darker(130);
@@ -186,8 +210,9 @@ void Timeline::paintEvent(QPaintEvent *)
             const QRectF textRect = rect.adjusted(3, 0, -2, 0);
             if (textRect.width() > metrics.horizontalAdvance(QStringLiteral("W…"))) {
                 painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
+                const int room = static_cast<int>(textRect.width());
                 painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                                 metrics.elidedText(label, Qt::ElideRight, static_cast<int>(textRect.width())));
+                                 metrics.elidedText(label, Qt::ElideRight, room));
             }
         }
         column = end;
@@ -224,8 +249,9 @@ void Timeline::paintEvent(QPaintEvent *)
     const double endRight = l.finite == l.rows ? axis.right() : axis.left() + l.finiteEnd;
     const double endLeft = endRight - small.horizontalAdvance(end);
     // Where the texts have no room side by side, the end gives way.
+    const double lastLeft = axis.right() - (last.isEmpty() ? -4 : small.horizontalAdvance(last));
     if (l.finite > 0 && endLeft > axis.left() + small.horizontalAdvance(origin) + 4 &&
-        endRight + 4 < axis.right() - small.horizontalAdvance(last))
+        endRight + 4 <= lastLeft)
         painter.drawText(QRectF(endLeft, axis.top(), endRight - endLeft, axis.height()),
                          Qt::AlignRight | Qt::AlignTop, end);
 }

@@ -77,7 +77,7 @@ private slots:
         selectRows(form, {0});
         form->deletePresetClicked();
         QTest::keyClick(form->findBar->field, Qt::Key_Enter);
-        QCOMPARE(form->presetsList->item(form->presetsList->currentRow())->text(), QStringLiteral("ALPHABET"));
+        QCOMPARE(form->presetsList->currentItem()->text(), QStringLiteral("ALPHABET"));
         QCOMPARE(form->findBar->countLabel->text(), QStringLiteral("1 of 2"));
     }
 

@@ -132,7 +132,8 @@ private slots:
         Form1 *form = Form1::newForm();
         form->openRecentMenu->fill();
         itemFor(form->openRecentMenu, gone)->trigger();
-        QCOMPARE(form->msgLabel->text(), gone + QStringLiteral(" no longer exists: removed from the recent files"));
+        QCOMPARE(form->msgLabel->text(),
+                 gone + QStringLiteral(" no longer exists: removed from the recent files"));
         QCOMPARE(recent::files(), QStringList{kept});
         QVERIFY(!form->havedoc);
     }

@@ -74,8 +74,9 @@ private slots:
                                       << QStringList{"C3", "C4", "C0", "C1", "C2"} << QList<int>{0, 1};
         QTest::newRow("down, after a row") << QList<int>{0} << Spot::BottomOf << 2
                                            << QStringList{"C1", "C2", "C0", "C3", "C4"} << QList<int>{2};
-        QTest::newRow("apart, into the middle") << QList<int>{0, 4} << Spot::BottomOf << 1
-                                                << QStringList{"C1", "C0", "C4", "C2", "C3"} << QList<int>{1, 2};
+        QTest::newRow("apart, into the middle")
+            << QList<int>{0, 4} << Spot::BottomOf << 1 << QStringList{"C1", "C0", "C4", "C2", "C3"}
+            << QList<int>{1, 2};
         QTest::newRow("below the last row") << QList<int>{1, 3} << Spot::BelowAll << 0
                                             << QStringList{"C0", "C2", "C4", "C1", "C3"} << QList<int>{3, 4};
         QTest::newRow("onto itself") << QList<int>{1, 2} << Spot::TopOf << 2

@@ -74,7 +74,8 @@ private slots:
         QTest::addColumn<QStringList>("runs");
         QTest::addColumn<QStringList>("starts");
         QTest::newRow("hours and days")
-            << QList<int>{60, 3600, 90000, 5} << QStringList{"00:01:00", "01:00:00", "1 day 01:00:00", "00:00:05"}
+            << QList<int>{60, 3600, 90000, 5}
+            << QStringList{"00:01:00", "01:00:00", "1 day 01:00:00", "00:00:05"}
             << QStringList{"+00:00:00", "+00:01:00", "+01:01:00", "+1 day 02:01:00"};
         QTest::newRow("forever in the middle")
             << QList<int>{60, endless, 120, 30} << QStringList{"00:01:00", "forever", "00:02:00", "00:00:30"}
@@ -116,7 +117,8 @@ private slots:
             f->beforeCB->setChecked(true);
             f->pasteCommand();
         });
-        QTest::newRow("run for") << on({1, 3}, [](Form1 *f) { f->document().setRunFor(0.5, f->selection()); });
+        QTest::newRow("run for")
+            << on({1, 3}, [](Form1 *f) { f->document().setRunFor(0.5, f->selection()); });
         QTest::newRow("repeat sequence forever")
             << on({2}, [](Form1 *f) { f->document().setSequence(0, f->selection()); });
         QTest::newRow("undo and redo") << on({4}, [](Form1 *f) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Catenix under a real X server, driven key by key as a user would: types a Run To value, copies and
-# pastes a child whose name is Windows-1252 and saves, then selects every child of a 10,000-child
-# chain. Checks the saved bytes and what start-up says about a file that does not open, and leaves
-# screenshots of the typed Run To and of the large selection in the build folder.
+# Catenix under a real X server, driven key by key and with the mouse as a user would: types a Run To
+# value, copies and pastes a child whose name is Windows-1252 and saves; drags a child to the end of
+# a chain, finds one by name and moves it up with Alt+Up, and saves; then selects every child of a
+# 10,000-child chain. Checks the saved bytes, what start-up says about a file that does not open and
+# that the saved chains are offered under Open Recent, and leaves screenshots of the typed Run To,
+# of the reordered chain and of the large selection in the build folder.
 #
 # Usage: editor/tests/x11_check.sh BUILD_DIR
 set -euo pipefail
@@ -50,6 +52,9 @@ cafe="$(printf 'Caf\xe9 cr\xe8me \x80')"
 for i in $(seq 0 9999); do
     block "Child preset $i" "Loaded_Frequencies=100=60"
 done >"$work/long.txt"
+for name in Alpha Bravo Charlie Delta Echo; do
+    block "$name" "Loaded_Frequencies=100=60"
+done >"$work/order.txt"
 
 # ---- X server
 # The server picks a free display and names it on descriptor 3 once it accepts clients.
@@ -61,7 +66,8 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run"
+# Settings (the recent files) go to the scratch folder, never to the user's own.
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY
 mkdir -m 700 "$work/run"
 
@@ -130,6 +136,33 @@ cmp "$work/expected.txt" "$work/chain.txt" ||
 keys ctrl+q
 gone '^chain\.txt'
 
+# ---- Reordering: the first child dragged below the last, Delta found by name and moved up
+"$catenix" "$work/order.txt" 2>>"$work/stderr" &
+pids+=($!)
+order="$(window '^order\.txt - Linkora$')"
+focus "$order"
+click_list "$order"
+keys End Home                           # selects Alpha, the first child
+# Pressed on Alpha, the mouse drags it in small steps to the empty part of the list.
+xdotool mousemove --window "$order" 60 50 mousedown 1
+for y in 60 80 120 180 240 300; do
+    xdotool mousemove --window "$order" 100 "$y"
+    sleep 0.1
+done
+xdotool mouseup 1
+window '^order\.txt \(Edited\) - Linkora$' >/dev/null
+keys ctrl+f
+type_slowly "DEL"
+keys Escape alt+Up
+import -window "$order" "$build/x11-reorder.png"
+keys ctrl+s
+window '^order\.txt - Linkora$' >/dev/null
+names="$(grep -ao 'PresetName=[A-Za-z]*' "$work/order.txt" | cut -d= -f2 | tr '\n' ' ')"
+[ "$names" = "Bravo Delta Charlie Echo Alpha " ] || fail "children saved in the order $names"
+grep -q "order.txt" "$work/config/Catenix/Catenix.ini" || fail "the saved chain is not among the recent files"
+keys ctrl+q
+gone '^order\.txt'
+
 # ---- Every child of a long chain selected
 "$catenix" "$work/long.txt" 2>>"$work/stderr" &
 pids+=($!)
@@ -147,4 +180,5 @@ focus "$long"
 keys ctrl+q
 gone '^long\.txt'
 
-echo "x11 check: passed; screenshots in $build/x11-run-to.png and $build/x11-10000-selected.png"
+echo "x11 check: passed; screenshots in $build/x11-run-to.png, $build/x11-reorder.png and" \
+    "$build/x11-10000-selected.png"
