@@ -58,7 +58,7 @@ struct Preset_Read {
     vector *children;  // finished blocks, once the file is a chain
     const char *name;  // used in messages and for the default preset name
     Out *err;
-    Out *buf;          // the line buffer, sized once
+    Out *buf;          // the line buffer, grown up to PRESET_LINEBUF as records need
 };
 
 // Values of `sharedlist`: the outer vector belongs to another chain, or is this chain's and lent.
@@ -67,6 +67,9 @@ struct Preset_Read {
 
 // Bytes in the reader's line buffer; one is kept for the terminating NUL.
 #define PRESET_LINEBUF 2097152
+// The longest record, all its physical lines together, that reads back: what the library writes
+// into a record must fit.
+#define PRESET_RECORD_MAX (PRESET_LINEBUF - 1)
 
 // The type names under which a manager owns preset objects.
 #define PRESET_TYPE "preset_Preset"
