@@ -157,13 +157,16 @@ struct ReaderCase {
 };
 
 const ReaderCase READER_CASES[] = {
-    {"description: binary", description_message, BINARY, "Invalid input file %s"},
+    {"description: binary", description_message, BINARY, "Invalid input file %s: NUL byte on line 1"},
+    {"description: NUL byte", description_message, DESCRIPTION + std::string("Preset Name:a\0b\r\n", 17),
+     "Invalid input file %s: NUL byte on line 7"},
     {"description: huge line", description_message, "Count:1\r\n" + HUGE + "\r\n", "Invalid input file %s"},
     {"description: missing last line end", description_message, DESCRIPTION.substr(0, DESCRIPTION.size() - 2), ""},
     {"description: non-UTF-8", description_message, DESCRIPTION + "Preset Name:\xe9\xff\r\n", ""},
     {"description: directory", description_message, DIRECTORY, "Unable to read file %s: Is a directory"},
     {"description: missing", description_message, MISSING, "Unable to read file %s"},
-    {"prefs: binary", prefs_message, BINARY, "Invalid pref at line 1 in %s"},
+    {"prefs: binary", prefs_message, BINARY, "Invalid pref at line 1 in %s: NUL byte"},
+    {"prefs: NUL byte", prefs_message, std::string("A=a.txt\r\nB=b\0.txt\r\n", 20), "Invalid pref at line 2 in %s: NUL byte"},
     {"prefs: missing last line end", prefs_message, "A=a.txt\r\nB=b.txt", ""},
     {"prefs: non-UTF-8", prefs_message, "\xe9t\xe9=\xff.txt\r\n", ""},
     {"prefs: directory", prefs_message, DIRECTORY, "Unable to read prefs file %s: Is a directory"},

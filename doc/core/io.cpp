@@ -1,8 +1,10 @@
 // Reader and writer callbacks over a file or an Out; the record never owns its context.
 #include "io.h"
 
+#include <climits>
 #include <cstring>
 
+#include "vector.h"
 #include "xmalloc.h"
 
 namespace {
@@ -151,4 +153,32 @@ int io_getline(IO *io, char *buf, int size)
 void io_free(IO *io)
 {
     xfree(io);
+}
+
+LineReader::LineReader(FILE *file) : io_(io_new_from_stdio(file)), line_(out_new()) {}
+
+LineReader::~LineReader()
+{
+    io_free(io_);
+    out_free(line_);
+}
+
+long LineReader::next()
+{
+    out_reset(line_);
+    for (;;) {
+        int size = vector_length(line_->buf);
+        int room = size - line_->pos;
+        if (room < 2) {
+            // Doubled as the line needs, so a long line costs no more than twice its length.
+            if (size > INT_MAX / 2 || !out_setbuflen(line_, size < 4096 ? 4096 : 2 * size))
+                return -1;
+            continue;
+        }
+        char *at = out_string(line_) + line_->pos;
+        int n = io_getline(io_, at, room);
+        line_->pos += n;
+        if (n == 0 || at[n - 1] == '\n' || n < room - 1)
+            return line_->pos;
+    }
 }

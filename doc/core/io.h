@@ -28,4 +28,24 @@ char *io_gets(char *str, int size, IO *io);
 int io_getline(IO *io, char *buf, int size);
 void io_free(IO *io);
 
+// Whole lines of a file however long they are, each with its line feed, NUL bytes counted.
+class LineReader {
+  public:
+    explicit LineReader(FILE *file);
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // False when memory ran out before the first line.
+    bool ready() const { return io_ && line_; }
+    // The length of the next line, 0 at the end of the file, -1 when memory runs out.
+    long next();
+    // The line `next` read, NUL-terminated; a NUL byte inside ends it early.
+    char *text() const { return out_string(line_); }
+
+  private:
+    IO *io_;
+    Out *line_;
+};
+
 #endif

@@ -60,25 +60,22 @@ struct File {
     File &operator=(const File &) = delete;
 };
 
-struct Buffer {
-    char *data;
-    explicit Buffer(size_t size) : data(static_cast<char *>(xmalloc(size))) {}
-    ~Buffer() { xfree(data); }
-    Buffer(const Buffer &) = delete;
-    Buffer &operator=(const Buffer &) = delete;
-};
-
 int read_lines(Full *fullp)
 {
     File in(fullp->name);
     if (!in.file) return out_errf(fullp->err, 0, "Unable to read file %s", fullp->name);
-    Buffer line(FULL_LINEBUF);
-    if (!line.data) return out_of_memory(fullp);
-    while (fgets(line.data, FULL_LINEBUF, in.file)) {
-        if (!strchr(line.data, ':'))
+    // Lines are taken whole: a long one must not turn into two.
+    LineReader line(in.file);
+    if (!line.ready()) return out_of_memory(fullp);
+    long n;
+    for (int number = 1; (n = line.next()) > 0; number++) {
+        if (memchr(line.text(), '\0', static_cast<size_t>(n)))
+            return out_errf(fullp->err, 0, "Invalid input file %s: NUL byte on line %d", fullp->name, number);
+        if (!strchr(line.text(), ':'))
             return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
-        if (vector_append_element(fullp->list, line.data) < 0) return out_of_memory(fullp);
+        if (vector_append_element(fullp->list, line.text()) < 0) return out_of_memory(fullp);
     }
+    if (n < 0) return out_of_memory(fullp);
     if (ferror(in.file)) return out_errf(fullp->err, 1, "Unable to read file %s", fullp->name);
     if (vector_length(fullp->list) == 0)
         return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);

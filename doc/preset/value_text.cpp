@@ -104,14 +104,12 @@ static int write_bytes(Value *ptr, FILE *out, const char *text, size_t len)
 
 int value_printvalue(Value *ptr, FILE *out)
 {
-    // Sized for the longest line, so no text is cut: every byte may gain a CR.
-    size_t longest = 0;
-    for (int i = 0; i < value_length(ptr); i++)
-        longest = std::max(longest, strlen(line_at(ptr, i)));
-    ValueScratch text(2 * longest + 3);
+    // Sized for the longest line, so no text is cut.
+    size_t room = value_textroom(ptr);
+    ValueScratch text(room);
     if (!text.data)
         return out_err(ptr->preset->err, "Out of memory", 0);
-    char *endbuf = text.data + 2 * longest + 3;
+    char *endbuf = text.data + room;
     for (int i = 0; i < value_length(ptr); i++) {
         char *end = value_appendstringat(ptr, i, text.data, endbuf);
         if (!write_bytes(ptr, out, text.data, (size_t)(end - text.data)))
@@ -120,26 +118,25 @@ int value_printvalue(Value *ptr, FILE *out)
     return 1;
 }
 
+size_t value_textroom(Value *ptr)
+{
+    size_t longest = 0;
+    for (int i = 0; i < value_length(ptr); i++)
+        longest = std::max(longest, strlen(line_at(ptr, i)));
+    // Every byte may gain a CR; then a CR LF and the NUL.
+    return 2 * longest + 3;
+}
+
 namespace {
-// Room for the value text of any line of a Value, as a VALUE_TEXTBUF buffer would hold it: sized for
-// the longest line (every byte may gain a CR), at most VALUE_TEXTBUF, so a text is cut exactly where
-// such a buffer cuts it. Short lines are held on the stack.
+// Room for the whole value text of any line of a Value; short lines are held on the stack.
 class LineScratch {
     char local[2048];
     char *heap = nullptr;
 
-    static size_t size_for(Value *ptr)
-    {
-        size_t longest = 0;
-        for (int i = 0; i < value_length(ptr); i++)
-            longest = std::max(longest, strlen(line_at(ptr, i)));
-        return std::min(2 * longest + 3, (size_t)VALUE_TEXTBUF);
-    }
-
 public:
     const size_t size;
     char *data;
-    explicit LineScratch(Value *ptr) : size(size_for(ptr))
+    explicit LineScratch(Value *ptr) : size(value_textroom(ptr))
     {
         data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
     }

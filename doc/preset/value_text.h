@@ -32,6 +32,8 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
 // The value texts of all lines, one after the other.
 char *value_appendstring(Value *ptr, char *buf, char *endbuf);
 char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check);
+// Bytes that hold the whole value text of any one line of the Value, with a CR LF and the NUL.
+size_t value_textroom(Value *ptr);
 
 // Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes, and may be `src` itself) without
 // the default dwells "=180" of its entries; answers `dst`.
