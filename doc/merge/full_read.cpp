@@ -308,6 +308,10 @@ int build_set(Full *fullp, int i)
     }
     set->name = value_at(fullp, "Name", i);
     set->comment = value_at(fullp, "Comment", i);
+    // Both reach the records of the output (names, programs, notes), which must read back.
+    if (!preset_text_fits(fullp->err, set->name, "Name of set %d in %s", i + 1, fullp->name) ||
+        !preset_text_fits(fullp->err, set->comment, "Comment of set %d in %s", i + 1, fullp->name))
+        return 0;
     set->wave = read_wave(fullp, i);
     set->freqlist = static_cast<vector *>(vector_elementat(fullp->freqlists, i));
     set->zero = fullp->zero;

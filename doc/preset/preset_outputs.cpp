@@ -94,18 +94,38 @@ int preset_printcsv(Preset *ptr, FILE *out)
     return preset_printcsv_one(ptr, out);
 }
 
-int64_t preset_getrepeat(Preset *ptr)
+// "Repeat_Each_Program" without a message: INT64_MIN when it is invalid.
+static int64_t repeat_of(Preset *ptr)
 {
     Value *value = preset_get(ptr, "Repeat_Each_Program", 1);
     if (!value)
         return 1;
     intmax_t repeat = value_getint(value);
-    if (repeat == INTMAX_MIN || repeat > INT_MAX) {
-        out_errf(ptr->err, 0, "Invalid program repeat in %s", name_of(ptr));
+    if (repeat == INTMAX_MIN || repeat > INT_MAX)
         return INT64_MIN;
-    }
     // Every program plays at least once.
     return std::max<int64_t>(repeat, 1);
+}
+
+int64_t preset_getrepeat(Preset *ptr)
+{
+    int64_t repeat = repeat_of(ptr);
+    if (repeat == INT64_MIN)
+        out_errf(ptr->err, 0, "Invalid program repeat in %s", name_of(ptr));
+    return repeat;
+}
+
+int preset_freqlist_fits(Preset *ptr)
+{
+    for (int i = 0; i < preset_childrencount(ptr); i++)
+        if (!preset_freqlist_fits(preset_at(ptr->children, i)))
+            return 0;
+    if (preset_ischain(ptr))
+        return 1;
+    // An invalid repeat is reported when the line is written.
+    int64_t repeat = repeat_of(ptr);
+    Value *freqs = preset_get(ptr, "Loaded_Frequencies", 0);
+    return repeat == INT64_MIN || !freqs || value_freqlist_fits(freqs, static_cast<int>(repeat));
 }
 
 int printchildfreq(Preset *ptr, FILE *out)
@@ -122,6 +142,8 @@ int printchildfreq(Preset *ptr, FILE *out)
 
 int preset_printfreqlist(Preset *ptr, FILE *out)
 {
+    if (!preset_freqlist_fits(ptr))
+        return 0;
     if (!preset_ischain(ptr))
         return printchildfreq(ptr, out);
     int ok = 1;
@@ -156,7 +178,18 @@ vector *preset_getfreqs(Preset *ptr)
     // times) is neither used nor set here and either may come first.
     Value scratch = *value;
     scratch.freqlist = nullptr;
-    int ok = value_getfreqs(&scratch, static_cast<int>(repeat), freqs);
+    int ok = 1;
+    if (repeat > 1) {
+        // Counted before the programs are repeated: a list that no output built from it could hold
+        // (each entry takes at least a comma there) is never made.
+        ok = value_getfreqs(&scratch, 1, nullptr);
+        size_t entries = ok ? (size_t)vector_length(scratch.freqlist) * (size_t)repeat : 0;
+        ok = ok && preset_record_fits(ptr->err, entries ? entries - 1 : 0, "Frequency list of %s", name_of(ptr));
+        if (scratch.freqlist)
+            vector_free(scratch.freqlist);
+        scratch.freqlist = nullptr;
+    }
+    ok = ok && value_getfreqs(&scratch, static_cast<int>(repeat), freqs);
     if (scratch.freqlist)
         vector_free(scratch.freqlist);
     if (!ok) {

@@ -43,7 +43,11 @@ char *rmdwell(const char *src, char *dst);
 // The value texts of all lines, with nothing between them.
 int value_printvalue(Value *ptr, FILE *out);
 // Every line's entries without default dwells, each line `repeat` times, all comma-separated, CR LF.
+// A line longer than a record can hold is refused before anything is written (value_freqlist_fits).
 int value_printfreqlist(Value *ptr, int repeat, FILE *out);
+// 1 when that line fits a record; else 0 after "Frequency list of <file> is longer than the record
+// limit of 2097151 bytes".
+int value_freqlist_fits(Value *ptr, int repeat);
 
 // Parses the entries of all lines once into `freqlist`, and appends them to `freqs` when given, each
 // line's block `repeat` times. A second parse of the same Value is an internal error. When a piece
