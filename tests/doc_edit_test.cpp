@@ -1,5 +1,6 @@
 // Structural edits, import, the clipboard text in both directions and the name enumerator.
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "doc_helpers.h"
@@ -134,6 +135,8 @@ TEST_F(Edit, ImportPlacesFilesByPositionAndBefore)
         {-1, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
         {-1, 0, {"c0", "c1", "c2", "a0", "a1", "b0"}},
         {99, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {INT_MAX, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {INT_MIN, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
         {0, 1, {"a0", "a1", "b0", "c0", "c1", "c2"}},
     };
     std::string a = put("a.txt", numbered_chain(2, "a"));

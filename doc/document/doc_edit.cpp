@@ -117,9 +117,10 @@ extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, 
             return 0;
         }
         total += r;
-        // Appending stays appending: only a position inside the chain moves past the new children.
+        // Appending stays appending: only a position inside the chain moves past the new children,
+        // and one past its end (up to INT_MAX) is never advanced.
         if (before && pos >= 0)
-            pos += r;
+            pos = pos < doc_childrencount(doc) - r ? pos + r : -1;
     }
     if (added)
         *added = total;
