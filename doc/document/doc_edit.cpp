@@ -12,55 +12,25 @@
 
 namespace {
 
-// Runs a chain operation on a fresh state; a non-zero answer marks the document edited.
-template <typename Op> int edit_children(Doc *doc, const int *list, int len, Op op)
+// Runs a chain operation on a fresh state over the selection as a sorted set; a move ignores
+// indices outside the chain. A non-zero answer marks the document edited.
+template <typename Op> int edit_children(Doc *doc, const int *list, int len, Op op, bool move)
 {
-    Preset *copy = doc_newcopy(doc, list, len);
+    DocSelection sel(list, len);
+    if (!sel.ok())
+        return doc ? out_err(doc->out, "Out of memory", 0) : 0;
+    Preset *copy = doc_newcopy(doc, sel.list(), sel.len());
     if (!copy)
         return 0;
-    int r = op(copy, list, list ? len : 0);
+    if (move)
+        sel.clip(preset_childrencount(copy));
+    else if (!sel.fits(copy, doc->out))
+        return 0;
+    int r = op(copy, sel.list(), sel.len());
     if (r)
         doc->edited = 1;
     return r;
 }
-
-// A caller's selection as the sorted set of its distinct indices: the caller's own array when it
-// is one already. `ok` is false when memory ran out.
-class SortedSelection {
-  public:
-    SortedSelection(const int *list, int len)
-    {
-        if (!list || len <= 0)
-            return;
-        if (std::adjacent_find(list, list + len, [](int a, int b) { return a >= b; }) == list + len) {
-            list_ = list;
-            len_ = len;
-            return;
-        }
-        own_ = static_cast<int *>(xmalloc(sizeof(int) * static_cast<size_t>(len)));
-        if (!own_) {
-            failed_ = true;
-            return;
-        }
-        std::copy(list, list + len, own_);
-        std::sort(own_, own_ + len);
-        list_ = own_;
-        len_ = static_cast<int>(std::unique(own_, own_ + len) - own_);
-    }
-    ~SortedSelection() { xfree(own_); }
-    SortedSelection(const SortedSelection &) = delete;
-    SortedSelection &operator=(const SortedSelection &) = delete;
-
-    bool ok() const { return !failed_; }
-    const int *list() const { return list_; }
-    int len() const { return len_; }
-
-  private:
-    const int *list_ = nullptr;
-    int len_ = 0;
-    int *own_ = nullptr;
-    bool failed_ = false;
-};
 
 // Puts the sorted, distinct children `list` of `chain` before child `pos`, keeping their order:
 // the others before `pos`, then the listed ones, then the others from `pos` on.
@@ -146,14 +116,17 @@ extern "C" int doc_childrencount(Doc *doc)
 
 extern "C" int doc_deletechildren(Doc *doc, const int *list, int len)
 {
-    return edit_children(doc, list, len, preset_deletechildren);
+    return edit_children(doc, list, len, preset_deletechildren, false);
 }
 
-extern "C" int doc_move_up(Doc *doc, const int *list, int len) { return edit_children(doc, list, len, preset_move_up); }
+extern "C" int doc_move_up(Doc *doc, const int *list, int len)
+{
+    return edit_children(doc, list, len, preset_move_up, true);
+}
 
 extern "C" int doc_move_down(Doc *doc, const int *list, int len)
 {
-    return edit_children(doc, list, len, preset_move_down);
+    return edit_children(doc, list, len, preset_move_down, true);
 }
 
 extern "C" int doc_movechildren(Doc *doc, const int *list, int len, int pos)
@@ -162,23 +135,23 @@ extern "C" int doc_movechildren(Doc *doc, const int *list, int len, int pos)
     if (!cur)
         return 0;
     out_reset(doc->out);
-    SortedSelection sel(list, len);
+    DocSelection sel(list, len);
     if (!sel.ok())
         return out_err(doc->out, "Out of memory", 0);
     int count = preset_childrencount(cur);
     // Refused before a state is pushed, so that a refusal leaves no empty undo step behind.
-    if (sel.len() > 0 && (sel.list()[0] < 0 || sel.list()[sel.len() - 1] >= count)) {
-        int bad = sel.list()[0] < 0 ? sel.list()[0] : sel.list()[sel.len() - 1];
-        return out_errf(doc->out, 0, "Invalid selection: no child %d in a chain of %d", bad, count);
-    }
+    if (sel.len() > 0 && !preset_ischain(cur))
+        return out_err(doc->out, "A single preset has no children to move", 0);
+    if (!sel.fits(cur, doc->out))
+        return 0;
     if (pos < -1 || pos > count)
         return out_errf(doc->out, 0, "Invalid position: %d in a chain of %d", pos, count);
     if (pos == -1)
         pos = count;
     if (!moves_anything(sel.list(), sel.len(), pos))
         return 1;
-    return edit_children(doc, sel.list(), sel.len(),
-                         [pos](Preset *chain, const int *moved, int n) { return move_block(chain, moved, n, pos); });
+    auto move = [pos](Preset *chain, const int *moved, int n) { return move_block(chain, moved, n, pos); };
+    return edit_children(doc, sel.list(), sel.len(), move, false);
 }
 
 int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len)
@@ -219,9 +192,10 @@ extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, 
             return 0;
         }
         total += r;
-        // Appending stays appending: only a position inside the chain moves past the new children.
+        // Appending stays appending: only a position inside the chain moves past the new children,
+        // and one past its end (up to INT_MAX) is never advanced.
         if (before && pos >= 0)
-            pos += r;
+            pos = pos < doc_childrencount(doc) - r ? pos + r : -1;
     }
     if (added)
         *added = total;

@@ -4,8 +4,11 @@
  * clipboard text. Plain C types only; strings answered belong to the document.
  *
  * Selections are arrays of child indices in ascending order with their length; an empty selection
- * is a null array and a length of 0. Insertion positions: -1 appends, any other value is the index
- * before which new children go. Error texts are copied into caller buffers (`err`, `errlen`).
+ * is a null array and a length of 0. One out of order or with repeats is taken as the sorted set of
+ * its indices (the clipboard text alone follows the order given); an index outside the chain makes
+ * a delete or a setting fail whole, and a move ignores it. Insertion positions: -1 appends, any
+ * other value is the index before which new children go, a value past the end appends. Error texts
+ * are copied into caller buffers (`err`, `errlen`).
  */
 #ifndef DOC_DOC_H
 #define DOC_DOC_H
@@ -104,8 +107,8 @@ DOC_API int doc_move_down(Doc *doc, const int *list, int len);
  * the end) as one undoable step; a position inside the listed block keeps the block together there.
  * The list is taken as the sorted set of its indices. Answers 1 when the children stand there, also
  * when they stood there already (no new state then); 0 for an empty document, or with the reason
- * in doc_lasterror for an index outside the chain or a position outside -1 to the number of
- * children, leaving the chain and its history as they were. */
+ * in doc_lasterror for an index outside the chain (a single preset has no children to move) or a
+ * position outside -1 to the number of children, leaving the chain and its history as they were. */
 DOC_API int doc_movechildren(Doc *doc, const int *list, int len, int pos);
 DOC_API int doc_importfiles(Doc *doc, const char *const *files, int filelen, int pos, char *err,
                             int errlen, const int *list, int len, int before, int *added);

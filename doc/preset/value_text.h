@@ -32,6 +32,8 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
 // The value texts of all lines, one after the other.
 char *value_appendstring(Value *ptr, char *buf, char *endbuf);
 char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check);
+// Bytes that hold the whole value text of any one line of the Value, with a CR LF and the NUL.
+size_t value_textroom(Value *ptr);
 
 // Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes, and may be `src` itself) without
 // the default dwells "=180" of its entries; answers `dst`.
@@ -41,7 +43,11 @@ char *rmdwell(const char *src, char *dst);
 // The value texts of all lines, with nothing between them.
 int value_printvalue(Value *ptr, FILE *out);
 // Every line's entries without default dwells, each line `repeat` times, all comma-separated, CR LF.
+// A line longer than a record can hold is refused before anything is written (value_freqlist_fits).
 int value_printfreqlist(Value *ptr, int repeat, FILE *out);
+// 1 when that line fits a record; else 0 after "Frequency list of <file> is longer than the record
+// limit of 2097151 bytes".
+int value_freqlist_fits(Value *ptr, int repeat);
 
 // Parses the entries of all lines once into `freqlist`, and appends them to `freqs` when given, each
 // line's block `repeat` times. A second parse of the same Value is an internal error. When a piece
