@@ -15,6 +15,7 @@
 // Arguments: Qt Test's own, and --smoke for one round on a tiny chain.
 #include <QApplication>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -187,6 +188,9 @@ int main(int argc, char **argv)
     smoke = bench::take_smoke(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The chains opened here are no user's recent files.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     QtToolkit toolkit;

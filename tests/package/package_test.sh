@@ -182,7 +182,8 @@ said=$(cd "$src/examples" && "$scratch/freq_list" "Daily Chain.txt") || fail "fr
 chain="$src/examples/Daily Chain.txt"
 base="$root/usr/share/catenix/Preset Collections/Standard Output.txt"
 trace=$scratch/catenix.trace
-QT_QPA_PLATFORM=offscreen strace -f -qq -e trace=openat -o "$trace" \
+# Its settings (the recent files) go to the scratch folder, not to the user's own.
+XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=offscreen strace -f -qq -e trace=openat -o "$trace" \
     "$root/usr/bin/Catenix" "$chain" >"$scratch/catenix.log" 2>&1 &
 tracer=$!
 opened() { grep -F "\"$1\", O_RDONLY" "$trace" 2>/dev/null | grep -qv ' = -1 '; }
