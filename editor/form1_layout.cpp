@@ -59,7 +59,6 @@ void Form1::buildControls()
     presetsList->setTimes(&doc.chainTimes());
     findBar = new FindBar(presetsList, central);
     timeline = new Timeline(presetsList, central);
-    timeline->setToolTip(QString()); // each segment tells its own child
 
     addPresetButton = toolButton(QStringLiteral("+"), QStringLiteral("Import preset into this preset"),
                                  "addPresetButton", central);

@@ -147,8 +147,9 @@ int Timeline::rowAt(const Layout &l, double at)
         const auto seconds = static_cast<qint64>(at / l.finiteEnd * static_cast<double>(l.total));
         return list->times()->rowAt(seconds);
     }
-    if (at < l.foreverEnd)
-        return l.finite;
+    // Past the end of the finite part and of the one that runs forever, when no child follows.
+    if (at < l.foreverEnd || l.finite + 1 >= l.rows)
+        return std::min(l.finite, l.rows - 1);
     const double share = (bar().width() - l.foreverEnd) / (l.rows - l.finite - 1);
     return std::min(l.finite + 1 + static_cast<int>((at - l.foreverEnd) / share), l.rows - 1);
 }
