@@ -173,11 +173,13 @@ TEST_F(ObjManTest, InterningGivesEqualTextsOneAddress)
 
 TEST_F(ObjManTest, ExhaustedInterningReportsOutOfMemory)
 {
-    objman_add_string(om, "warm"); // the string vector now exists
+    objman_add_string(om, "warm"); // the string store now exists
+    // Longer than any block of the store holds, so its copy needs an allocation of its own.
+    std::string fresh(1 << 20, 'n');
     xmalloc_fail_at(1);
-    EXPECT_EQ(objman_add_string(om, "new"), nullptr);
+    EXPECT_EQ(objman_add_string(om, fresh.c_str()), nullptr);
     EXPECT_STREQ(out_string(objman_err(om)), "Out of memory");
-    EXPECT_STREQ(objman_add_string(om, "new"), "new");
+    EXPECT_EQ(objman_add_string(om, fresh.c_str()), fresh);
 }
 
 // When only the lookup entry cannot be made, the copy is still answered.
