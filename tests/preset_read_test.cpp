@@ -230,10 +230,10 @@ TEST(ReadFile, SinglePresetCachesItsNameAndGroupsKeys)
     EXPECT_STREQ(p->name, "Evening");
     EXPECT_EQ(p->name, objman_add_string(m.objman, "Evening"));
     EXPECT_EQ(p->freelist, 1);
-    Value *l = static_cast<Value *>(maptable_get(p->prefixes, "L"));
+    Value *l = preset_own(p, "L");
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(lines_of(l->list), (Lines{rec("\"L=1\""), rec("\"L=2\"")}));
-    EXPECT_EQ(maptable_length(p->prefixes), 2);
+    EXPECT_EQ(lines_of(l), (Lines{rec("\"L=1\""), rec("\"L=2\"")}));
+    EXPECT_EQ(preset_keycount(p), 2);
 }
 
 TEST(ReadFile, TenThousandChildrenUseOneLineBufferAndShareRecordTexts)

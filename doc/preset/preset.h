@@ -13,11 +13,13 @@
 #include "vector.h"
 
 // One preset or chain. Records are kept as raw interned key lines (quote, key, "=", value, quote, CR LF).
+struct KeyTable;
+
 struct Preset {
     ObjMan *objman;        // owns this preset, its Values and strings
     char *filename;        // interned; children carry their chain's
     vector *copy;          // single preset: its key lines in order; null for a chain
-    maptable *prefixes;    // interned key -> Value*; neither keys nor values owned
+    KeyTable *prefixes;    // interned key -> Value*, in the manager's arena; filled from `copy` on demand
     vector *children;      // chain only: child presets in order; non-null exactly for a chain
     vector *childrenlist;  // chain only: per child, the vector of its key lines
     int isJun5;            // the preset keeps its description under "Label17"
@@ -40,16 +42,20 @@ struct Preset {
     int sharedlist;        // the outer `childrenlist` is shown by other chains too: SHARED_BORROWED or SHARED_LENT
 };
 
-// All lines of one key of a preset, with the key's write precedence.
+// All lines of one key of a preset, with the key's write precedence. The record and its line array
+// live in the manager's arena.
 struct Value {
-    char *prefix;      // interned key
-    vector *list;      // the key's lines in the order added
-    int compareval;    // 1..4 for the keys written first, 5 for the rest
-    int val1;          // first run of digits in the key, 0 if none
-    int val2;          // second run of digits in the key, 0 if none
-    vector *freqlist;  // parsed frequency entries, built on first request
-    Uniq *uniq;
-    Preset *preset;    // receives the Value's error messages
+    char *prefix;        // interned key
+    const char **lines;  // the key's lines in the order added: `&one`, or an arena array of `room`
+    int count;
+    int room;
+    const char *one;
+    int compareval;      // 1..4 for the keys written first, 5 for the rest
+    int val1;            // first run of digits in the key, 0 if none
+    int val2;            // second run of digits in the key, 0 if none
+    int kept;            // listed with the manager, which frees `freqlist`
+    vector *freqlist;    // parsed frequency entries, built on first request
+    Preset *preset;      // receives the Value's error messages
 };
 
 // Reader state for one read.
@@ -103,11 +109,32 @@ int preset_register(ObjMan *objman);
 
 // Key grouping
 int preset_add(Preset *ptr, const char *str);
+// The key's Value in the preset's own table, or null; looks the key up in `copy` when the table
+// has not taken every line yet.
+Value *preset_own(Preset *ptr, const char *key);
+// Enters every line the table has not taken yet; 0 with "Out of memory" when that fails. Every
+// change of the table and every walk over it does this first.
+int preset_keys_complete(Preset *ptr);
+// The number of keys with lines; -1 when the table cannot be completed.
+int preset_keycount(Preset *ptr);
+// Enters `value` under its (interned) key, replacing what the key held; 1 or 0.
+int preset_put_value(Preset *ptr, Value *value);
+// Takes the key out of the table (the Value stays with the manager); 1 or 0.
+int preset_drop_key(Preset *ptr, const char *key);
+// Calls `fn` on every Value with lines, in table order (the order keys were entered), until it
+// answers non-zero; 0, the answer of `fn`, or -1 when the table cannot be completed.
+int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void *context);
+// An empty table of the preset's own, looking up keys in `image` on demand (null: no lines).
+KeyTable *keytable_new(Preset *ptr, const vector *image);
+// A table of `ptr`'s own with the entries of `old`: the Values are shared, so neither preset may
+// change one in place (setters enter a new Value instead).
+KeyTable *keytable_clone(Preset *ptr, const KeyTable *old);
 Value *value_new(const char *prefix, Preset *preset);
 void value_free(Value *value);
 const char *value_prefix(const Value *value);
 int value_append(Value *value, const char *str);
 int value_length(const Value *value);
+const char *value_line(const Value *value, int i);
 int value_compare(const Value *value, const Value *other);
 int value_print(Value *value, IO *io);
 

@@ -60,6 +60,9 @@ static vector *current_lines(Preset *ptr)
 // Child 0 of the new chain is the former preset; its line list passes to the chain.
 static int chain_from_single(Preset *ptr)
 {
+    // The chain keeps the former preset's keys, which must not depend on a line list it may free.
+    if (!preset_keys_complete(ptr))
+        return 0;
     // An edited preset's `copy` no longer shows its keys; the first child must not lose them.
     vector *lines = ptr->freelist && !ptr->edited ? ptr->copy : current_lines(ptr);
     if (!lines)

@@ -28,11 +28,7 @@ static Preset *child_at(Preset *ptr, int i) { return (Preset *)vector_elementat(
 static Preset *preset_at(vector *presets, int i) { return (Preset *)vector_elementat(presets, i); }
 
 // The key's Value in the own table, or null.
-static Value *own_value(Preset *ptr, const char *key)
-{
-    void *value = maptable_get(ptr->prefixes, key);
-    return value == MAPTABLE_FAILED ? nullptr : (Value *)value;
-}
+static Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }
 
 // The key's Value in the own table, entered there empty when the key is new.
 static Value *own_value_create(Preset *ptr, const char *key)
@@ -45,11 +41,7 @@ static Value *own_value_create(Preset *ptr, const char *key)
     Value *value = value_new(interned, ptr);
     if (!value)
         return nullptr;
-    if (maptable_put(ptr->prefixes, interned, value) == MAPTABLE_FAILED) {
-        out_err(ptr->err, "Out of memory", 0);
-        return nullptr;
-    }
-    return value;
+    return preset_put_value(ptr, value) ? value : nullptr;
 }
 
 int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
@@ -64,16 +56,15 @@ int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
     return value ? value_appendvalues(value, list) : 1;
 }
 
-static int collect_value(const char *key, void *value, void *context)
+static int collect_value(Value *value, void *context)
 {
-    (void)key;
     return vector_append_element((vector *)context, value) < 0 ? 1 : 0;
 }
 
 vector *getvalues(Preset *ptr)
 {
     vector *values = preset_newlist(ptr);
-    if (values && maptable_enumerate(ptr->prefixes, collect_value, values) < 0) {
+    if (values && preset_each_value(ptr, collect_value, values) != 0) {
         vector_free(values);
         out_err(ptr->err, "Out of memory", 0);
         return nullptr;

@@ -55,42 +55,28 @@ vector *copy_pointers(const vector *old)
     return vec;
 }
 
-// A table that owns neither keys nor values can be copied slot for slot.
-maptable *copy_table(const maptable *old)
-{
-    bool owns = !old->mt_dont_malloc_keys || old->mt_freevalues || old->mt_procs || old->mt_contains_strings;
-    if (owns || !old->mt_table)
-        return nullptr;
-    maptable *table = static_cast<maptable *>(xmalloc(sizeof(maptable)));
-    size_t bytes = sizeof(mapelement) * (size_t)old->mt_allocated;
-    mapelement *slots = table ? static_cast<mapelement *>(xmalloc(bytes)) : nullptr;
-    if (!slots) {
-        xfree(table);
-        return nullptr;
-    }
-    *table = *old;
-    table->mt_table = slots;
-    memcpy(slots, old->mt_table, bytes);
-    return table;
-}
-
 // A private child that shares the old child's lines and Values but has a key table of its own. Setters
 // never change a Value in place: they drop the key from the table and enter a new Value, so what
 // the old child shows stays as it was. Null when the old child's table cannot be copied this way.
 Preset *clone_child(Preset *old)
 {
-    maptable *table = old->prefixes ? copy_table(old->prefixes) : nullptr;
-    if (!table)
+    if (!old->prefixes)
         return nullptr;
     Preset *ptr = static_cast<Preset *>(xmalloc(sizeof(Preset)));
     if (!ptr || !objman_add(old->objman, PRESET_TYPE, ptr)) {
         xfree(ptr);
-        maptable_free(table);
         out_err(old->err, "Out of memory", 0);
         return nullptr;
     }
     *ptr = *old;
-    ptr->prefixes = table;
+    if (!(ptr->prefixes = keytable_clone(ptr, old->prefixes))) {
+        // Left to the manager, which frees the record; it owns nothing.
+        ptr->freelist = 0;
+        ptr->children = nullptr;
+        ptr->childrenlist = nullptr;
+        ptr->freeobjman = 0;
+        return nullptr;
+    }
     // The lines stay their owner's.
     ptr->freelist = 0;
     ptr->freeobjman = 0;

@@ -15,11 +15,10 @@ const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
 
 int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(ptr->err, err, printerrno); }
 
-static int collect_value(const char *key, void *value, void *context)
+static int collect_value(Value *value, void *context)
 {
-    (void)key;
     Value ***next = (Value ***)context;
-    *(*next)++ = (Value *)value;
+    *(*next)++ = value;
     return 0;
 }
 
@@ -27,14 +26,16 @@ int preset_print_io(Preset *ptr, IO *io)
 {
     if (ptr->templatestr && ptr->vars && !maketemplate(ptr))
         return 0;
-    int count = maptable_length(ptr->prefixes);
-    if (count <= 0)
+    int count = preset_keycount(ptr);
+    if (count < 0)
+        return 0;
+    if (count == 0)
         return 1;
     Value **values = (Value **)xmalloc(sizeof(Value *) * (size_t)count);
     if (!values)
         return out_err(ptr->err, "Out of memory", 0);
     Value **next = values;
-    maptable_enumerate(ptr->prefixes, collect_value, &next);
+    preset_each_value(ptr, collect_value, &next);
     std::sort(values, values + count, [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
     int ok = 1;
     for (int i = 0; ok && i < count; i++)

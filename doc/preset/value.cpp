@@ -33,50 +33,56 @@ static int digit_run(const char **p)
 
 Value *value_new(const char *prefix, Preset *preset)
 {
-    Value *value = (Value *)xcalloc(1, sizeof(Value));
+    Value *value = (Value *)objman_alloc(preset->objman, sizeof(Value));
     if (!value) {
         out_err(preset->err, "Out of memory", 0);
         return nullptr;
     }
-    if (!objman_add(preset->objman, VALUE_TYPE, value)) {
-        xfree(value);
-        out_err(preset->err, "Out of memory", 0);
-        return nullptr;
-    }
     value->prefix = (char *)prefix;
-    value->uniq = preset->unique;
     value->preset = preset;
     value->compareval = precedence(prefix);
     const char *p = prefix;
     value->val1 = digit_run(&p);
     value->val2 = digit_run(&p);
-    // Registered already, so the manager frees the record even if its list cannot be made.
-    if (!(value->list = vector_pointer_init(0))) {
-        out_err(preset->err, "Out of memory", 0);
-        return nullptr;
-    }
     return value;
 }
 
+// The record is the arena's; only the parsed entries are the Value's own.
 void value_free(Value *value)
 {
-    if (!value)
-        return;
-    if (value->list)
-        vector_free(value->list);
-    if (value->freqlist)
+    if (value && value->freqlist)
         vector_free(value->freqlist);
-    xfree(value);
 }
 
 const char *value_prefix(const Value *value) { return value->prefix ? value->prefix : ""; }
 
 int value_append(Value *value, const char *str)
 {
-    return vector_append_element(value->list, str) < 0 ? 0 : 1;
+    if (value->count == 0) {
+        value->one = str;
+        value->lines = &value->one;
+        value->room = 1;
+    } else if (value->count == value->room) {
+        // Most keys have one line; the few that gather many double their array in the arena.
+        int room = value->room < 4 ? 4 : value->room * 2;
+        const char **lines = room > (1 << 28) ? nullptr
+                             : (const char **)objman_alloc(value->preset->objman, sizeof(char *) * (size_t)room);
+        if (!lines)
+            return 0;
+        memcpy(lines, value->lines, sizeof(char *) * (size_t)value->count);
+        value->lines = lines;
+        value->room = room;
+    }
+    value->lines[value->count++] = str;
+    return 1;
 }
 
-int value_length(const Value *value) { return vector_length(value->list); }
+int value_length(const Value *value) { return value->count; }
+
+const char *value_line(const Value *value, int i)
+{
+    return i >= 0 && i < value->count ? value->lines[i] : nullptr;
+}
 
 static int cmp_int(int a, int b) { return a < b ? -1 : a > b; }
 
@@ -93,8 +99,8 @@ int value_compare(const Value *value, const Value *other)
 
 int value_print(Value *value, IO *io)
 {
-    for (int i = 0; i < vector_length(value->list); i++)
-        if (io_puts(io, (const char *)vector_elementat(value->list, i)) < 0)
+    for (int i = 0; i < value->count; i++)
+        if (io_puts(io, value->lines[i]) < 0)
             return out_err(value->preset->err, "Write error", 1);
     return 1;
 }
@@ -104,28 +110,22 @@ int preset_add(Preset *ptr, const char *str)
 {
     const char *eq = strchr(str, '=');
     size_t keylen = eq && eq > str ? (size_t)(eq - str - 1) : 0;
+    if (!preset_keys_complete(ptr))
+        return 0;
     char small[1024];
     char *key = small;
     if (keylen >= sizeof small && !(key = (char *)xmalloc(keylen + 1)))
         return out_err(ptr->err, "Out of memory", 0);
     memcpy(key, str + 1, keylen);
     key[keylen] = '\0';
-    char *interned = objman_add_string(ptr->objman, key);
+    Value *value = preset_own(ptr, key);
+    char *interned = value ? value->prefix : objman_add_string(ptr->objman, key);
     if (key != small)
         xfree(key);
     if (!interned)
         return 0;
-
-    uint32_t hash = maptable_hash(interned);
-    Value *value = (Value *)maptable_get_hashed(ptr->prefixes, interned, hash);
-    if (value == MAPTABLE_FAILED)
-        return out_err(ptr->err, "Out of memory", 0);
-    if (!value) {
-        if (!(value = value_new(interned, ptr)))
-            return 0;
-        if (maptable_put_hashed(ptr->prefixes, interned, value, hash) == MAPTABLE_FAILED)
-            return out_err(ptr->err, "Out of memory", 0);
-    }
+    if (!value && (!(value = value_new(interned, ptr)) || !preset_put_value(ptr, value)))
+        return 0;
     if (!value_append(value, str))
         return out_err(ptr->err, "Out of memory", 0);
     return 1;

@@ -6,12 +6,7 @@
 
 #include "freq.h"
 
-static const char *line_at(Value *ptr, int i)
-{
-    if (i < 0 || i >= value_length(ptr))
-        return nullptr;
-    return (const char *)vector_elementat(ptr->list, i);
-}
+static const char *line_at(Value *ptr, int i) { return value_line(ptr, i); }
 
 char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int check)
 {
@@ -238,11 +233,23 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
     return 1;
 }
 
+static void forget_entries(Value *ptr);
+
 vector *value_getfreqlist(Value *ptr)
 {
     if (ptr->freqlist)
         return ptr->freqlist;
-    return value_getfreqs(ptr, 1, nullptr) ? ptr->freqlist : nullptr;
+    int ok = value_getfreqs(ptr, 1, nullptr);
+    // The entries are kept (also those parsed before a failure), so the manager must free them.
+    if (ptr->freqlist && !ptr->kept) {
+        if (!objman_keep(ptr->preset->objman, VALUE_TYPE, ptr)) {
+            forget_entries(ptr);
+            out_err(ptr->preset->err, "Out of memory", 0);
+            return nullptr;
+        }
+        ptr->kept = 1;
+    }
+    return ok ? ptr->freqlist : nullptr;
 }
 
 // Parsed entries describe the lines they came from; once the lines change they are parsed again.
@@ -257,7 +264,8 @@ static void forget_entries(Value *ptr)
 int value_empty(Value *ptr)
 {
     forget_entries(ptr);
-    return vector_setlength(ptr->list, 0) < 0 ? 0 : 1;
+    ptr->count = 0;
+    return 1;
 }
 
 int value_appendvalues(Value *ptr, vector *list)
