@@ -1,4 +1,4 @@
-// Bump allocator. Blocks grow with the arena (a quarter of what it holds, 64 KiB to 4 MiB), so a
+// Bump allocator. Blocks grow with the arena (a quarter of what it holds, 64 KiB to 1 MiB), so a
 // big document needs few blocks and a small one wastes little; a request larger than a block gets
 // a block of its own.
 #include "arena.h"
@@ -16,7 +16,7 @@ struct ArenaBlock {
 namespace {
 
 constexpr size_t MIN_BLOCK = 64 * 1024;
-constexpr size_t MAX_BLOCK = 4 * 1024 * 1024;
+constexpr size_t MAX_BLOCK = 1024 * 1024;
 constexpr size_t HEADER = (sizeof(ArenaBlock) + alignof(max_align_t) - 1) & ~(alignof(max_align_t) - 1);
 
 bool new_block(Arena *arena, size_t need)

@@ -40,6 +40,7 @@ struct Preset {
     int64_t childruntime;  // cached run time; 0 unknown, -1 unbounded (64 bits: long chains overflow int)
     int repeatchain;       // chain repeat count; -1 until first read
     int sharedlist;        // the outer `childrenlist` is shown by other chains too: SHARED_BORROWED or SHARED_LENT
+    int imageorder;        // `copy` is in the writer's key order: 0 not yet known, 1 yes, -1 no
 };
 
 // All lines of one key of a preset, with the key's write precedence. The record and its line array
@@ -126,9 +127,13 @@ int preset_drop_key(Preset *ptr, const char *key);
 int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void *context);
 // An empty table of the preset's own, looking up keys in `image` on demand (null: no lines).
 KeyTable *keytable_new(Preset *ptr, const vector *image);
-// A table of `ptr`'s own with the entries of `old`: the Values are shared, so neither preset may
-// change one in place (setters enter a new Value instead).
-KeyTable *keytable_clone(Preset *ptr, const KeyTable *old);
+// A table for `ptr` that lies over `old`: `old`'s keys show through until `ptr` enters its own.
+// `old` must not change afterwards (it is a history state's).
+KeyTable *keytable_over(Preset *ptr, Preset *old);
+// The key's Value, made the preset's own first when it is shared with the preset underneath;
+// with `create`, an empty own Value for an absent key. Null when absent (without `create`) or
+// when memory runs out.
+Value *preset_own_writable(Preset *ptr, const char *key, int create);
 Value *value_new(const char *prefix, Preset *preset);
 void value_free(Value *value);
 const char *value_prefix(const Value *value);

@@ -3,7 +3,12 @@
 // A preset made from a line list does not group its lines at once: most children of a big chain
 // are only ever asked for a few keys (the name, what the run time needs). While the table is
 // partial, a lookup of a key it has not seen scans the line list for that key's lines and enters
-// the key (or the fact that it is absent); the first change or walk of the table enters the rest.
+// the key (or the fact that it is absent); the first walk of the table enters the rest.
+//
+// A table may also lie over another preset (`under`), whose keys show through wherever the table
+// has no entry of its own: a history copy of a child that changes one key holds that key and
+// nothing else. The preset underneath is never changed through the table above it; a Value found
+// there is copied before lines are added to it (preset_own_writable).
 #include <cstring>
 
 #include "preset.h"
@@ -27,6 +32,7 @@ struct KeyTable {
     uint32_t *hashes;    // the hash of each index slot's key
     uint32_t mask;
     const vector *image; // lines not yet entered; null once the table is complete
+    Preset *under;       // keys not entered here are this preset's; null for none
 };
 
 namespace {
@@ -115,9 +121,17 @@ KeyEntry *enter(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t 
     return e;
 }
 
-bool matches(const char *line, const char *key, size_t len)
+// Compared byte by byte: most lines differ in their first bytes, and a line may be shorter than
+// the key (its NUL then differs from the key's byte).
+inline bool matches(const char *line, const char *key, size_t len)
 {
-    return line[0] && strncmp(line + 1, key, len) == 0 && line[1 + len] == '=';
+    if (!line[0])
+        return false;
+    const char *p = line + 1;
+    for (size_t i = 0; i < len; i++)
+        if (p[i] != key[i])
+            return false;
+    return p[len] == '=';
 }
 
 // A key asked of a partial table: its lines gathered from the image into a new Value, or the
@@ -126,9 +140,10 @@ KeyEntry *look_in_image(Preset *ptr, KeyTable *t, const char *key, size_t len, u
 {
     Value *value = nullptr;
     int n = vector_length(t->image);
+    const char *const *lines = (const char *const *)t->image->data;
     for (int i = 0; i < n; i++) {
-        const char *line = (const char *)vector_elementat(t->image, i);
-        if (!matches(line, key, len))
+        const char *line = lines[i];
+        if (!line[0] || line[1] != key[0] || !matches(line, key, len))
             continue;
         if (!value) {
             KeyEntry *e = enter(ptr, t, key, len, hash, nullptr);
@@ -153,7 +168,8 @@ KeyTable *keytable_new(Preset *ptr, const vector *image)
         return nullptr;
     }
     t->image = image && vector_length(image) > 0 ? image : nullptr;
-    if (!reserve(ptr, t, 4))
+    // Room for the keys a run time and a name ask for, so that looking them up needs no growth.
+    if (!reserve(ptr, t, 8))
         return nullptr;
     return t;
 }
@@ -171,7 +187,29 @@ Value *preset_own(Preset *ptr, const char *key)
         e = look_in_image(ptr, t, key, len, hash);
     else if (!e && t->image && preset_keys_complete(ptr))
         e = find(t, key, len, hash);
+    if (!e && t->under)
+        return preset_own(t->under, key);
     return e ? e->value : nullptr;
+}
+
+Value *preset_own_writable(Preset *ptr, const char *key, int create)
+{
+    Value *value = preset_own(ptr, key);
+    if (value && value->preset == ptr)
+        return value;
+    if (!value && !create)
+        return nullptr;
+    // A Value of the preset underneath (or none): this table gets a Value of its own.
+    char *interned = value ? value->prefix : objman_add_string(ptr->objman, key);
+    Value *mine = interned ? value_new(interned, ptr) : nullptr;
+    if (!mine)
+        return nullptr;
+    for (int i = 0; value && i < value_length(value); i++)
+        if (!value_append(mine, value_line(value, i))) {
+            out_err(ptr->err, "Out of memory", 0);
+            return nullptr;
+        }
+    return preset_put_value(ptr, mine) ? mine : nullptr;
 }
 
 int preset_keys_complete(Preset *ptr)
@@ -206,17 +244,29 @@ int preset_keys_complete(Preset *ptr)
     return 1;
 }
 
+static int count_value(Value *, void *context)
+{
+    ++*(int *)context;
+    return 0;
+}
+
 int preset_keycount(Preset *ptr)
 {
     if (!ptr->prefixes)
         return 0;
-    return preset_keys_complete(ptr) ? ptr->prefixes->live : -1;
+    if (!ptr->prefixes->under)
+        return preset_keys_complete(ptr) ? ptr->prefixes->live : -1;
+    int count = 0;
+    return preset_each_value(ptr, count_value, &count) < 0 ? -1 : count;
 }
 
 int preset_put_value(Preset *ptr, Value *value)
 {
+    // An entry of the table's own replaces the key wherever it is: lines of the key still to be
+    // entered from the image are skipped when the table is completed, and the preset underneath
+    // is not looked at for a key the table has.
     KeyTable *t = ptr->prefixes;
-    if (!t || !preset_keys_complete(ptr))
+    if (!t)
         return 0;
     size_t len = strlen(value->prefix);
     uint32_t hash = uniq_hash(value->prefix, len);
@@ -232,16 +282,40 @@ int preset_put_value(Preset *ptr, Value *value)
 int preset_drop_key(Preset *ptr, const char *key)
 {
     KeyTable *t = ptr->prefixes;
-    if (!t || !preset_keys_complete(ptr))
+    if (!t)
         return 0;
     size_t len = strlen(key);
-    KeyEntry *e = find(t, key, len, uniq_hash(key, len));
+    uint32_t hash = uniq_hash(key, len);
+    KeyEntry *e = find(t, key, len, hash);
     if (e && e->value) {
         e->value = nullptr;
         t->live--;
+    } else if (!e && (t->image || t->under) && !enter(ptr, t, key, len, hash, nullptr)) {
+        // Without an entry the key would still show from the lines or from underneath.
+        return 0;
     }
     return 1;
 }
+
+namespace {
+
+struct UnderWalk {
+    KeyTable *over;
+    int (*fn)(Value *value, void *context);
+    void *context;
+};
+
+// A Value of the preset underneath, unless the table above has the key.
+int visit_under(Value *value, void *context)
+{
+    UnderWalk *walk = (UnderWalk *)context;
+    size_t len = strlen(value->prefix);
+    if (find(walk->over, value->prefix, len, uniq_hash(value->prefix, len)))
+        return 0;
+    return walk->fn(value, walk->context);
+}
+
+} // namespace
 
 int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void *context)
 {
@@ -250,6 +324,11 @@ int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void 
         return 0;
     if (!preset_keys_complete(ptr))
         return -1;
+    if (t->under) {
+        UnderWalk walk{t, fn, context};
+        if (int r = preset_each_value(t->under, visit_under, &walk))
+            return r;
+    }
     for (int i = 0; i < t->count; i++)
         if (Value *value = t->entries[i].value)
             if (int r = fn(value, context))
@@ -257,21 +336,26 @@ int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void 
     return 0;
 }
 
-KeyTable *keytable_clone(Preset *ptr, const KeyTable *old)
+KeyTable *keytable_over(Preset *ptr, Preset *old)
 {
+    KeyTable *own = old->prefixes;
     KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
-    uint32_t slots = old->mask + 1;
-    KeyEntry *entries = t ? (KeyEntry *)objman_alloc(ptr->objman, sizeof(KeyEntry) * (size_t)old->room) : nullptr;
-    uint32_t *index = entries ? (uint32_t *)objman_alloc(ptr->objman, sizeof(uint32_t) * 2 * (size_t)slots) : nullptr;
-    if (!index) {
+    if (!t || !own) {
         out_err(ptr->err, "Out of memory", 0);
         return nullptr;
     }
-    *t = *old;
-    memcpy(entries, old->entries, sizeof(KeyEntry) * (size_t)old->count);
-    memcpy(index, old->index, sizeof(uint32_t) * 2 * (size_t)slots);
-    t->entries = entries;
-    t->index = index;
-    t->hashes = index + slots;
+    // Over a table that lies over another already, this one takes that table's own entries and
+    // lies over the same preset: a child edited many times stays one level deep.
+    bool flat = own->under != nullptr;
+    t->under = flat ? own->under : old;
+    int entries = flat ? own->count : 0;
+    if (!reserve(ptr, t, entries > 2 ? entries : 2))
+        return nullptr;
+    for (int i = 0; i < entries; i++) {
+        const KeyEntry &e = own->entries[i];
+        size_t len = strlen(e.key);
+        if (!enter(ptr, t, e.key, len, uniq_hash(e.key, len), e.value))
+            return nullptr;
+    }
     return t;
 }

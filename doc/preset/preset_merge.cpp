@@ -31,18 +31,7 @@ static Preset *preset_at(vector *presets, int i) { return (Preset *)vector_eleme
 static Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }
 
 // The key's Value in the own table, entered there empty when the key is new.
-static Value *own_value_create(Preset *ptr, const char *key)
-{
-    if (Value *value = own_value(ptr, key))
-        return value;
-    char *interned = objman_add_string(ptr->objman, key);
-    if (!interned)
-        return nullptr;
-    Value *value = value_new(interned, ptr);
-    if (!value)
-        return nullptr;
-    return preset_put_value(ptr, value) ? value : nullptr;
-}
+static Value *own_value_create(Preset *ptr, const char *key) { return preset_own_writable(ptr, key, 1); }
 
 int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
 {

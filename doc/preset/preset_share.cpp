@@ -62,24 +62,19 @@ Preset *clone_child(Preset *old)
 {
     if (!old->prefixes)
         return nullptr;
-    Preset *ptr = static_cast<Preset *>(xmalloc(sizeof(Preset)));
-    if (!ptr || !objman_add(old->objman, PRESET_TYPE, ptr)) {
-        xfree(ptr);
+    // The record owns nothing the manager would have to free: it lives in the manager's arena
+    // and needs no registration.
+    Preset *ptr = static_cast<Preset *>(objman_alloc(old->objman, sizeof(Preset)));
+    if (!ptr) {
         out_err(old->err, "Out of memory", 0);
         return nullptr;
     }
     *ptr = *old;
-    if (!(ptr->prefixes = keytable_clone(ptr, old->prefixes))) {
-        // Left to the manager, which frees the record; it owns nothing.
-        ptr->freelist = 0;
-        ptr->children = nullptr;
-        ptr->childrenlist = nullptr;
-        ptr->freeobjman = 0;
-        return nullptr;
-    }
     // The lines stay their owner's.
     ptr->freelist = 0;
     ptr->freeobjman = 0;
+    if (!(ptr->prefixes = keytable_over(ptr, old)))
+        return nullptr;
     return ptr;
 }
 

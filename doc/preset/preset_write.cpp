@@ -1,5 +1,6 @@
 // The preset writer: blocks of records in key order, and the safe save through a temporary file.
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -22,10 +23,104 @@ static int collect_value(Value *value, void *context)
     return 0;
 }
 
+namespace {
+
+// A key as the writer orders it: precedence, the first two runs of digits, then the bytes.
+struct KeyOrder {
+    const char *text;
+    size_t len;
+    int precedence, val1, val2;
+};
+
+int digit_run(const char *&p, const char *end)
+{
+    while (p < end && (*p < '0' || *p > '9'))
+        p++;
+    int val = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; p++)
+        val = val > (INT_MAX - (*p - '0')) / 10 ? INT_MAX : val * 10 + (*p - '0');
+    return val;
+}
+
+KeyOrder key_order(const char *line)
+{
+    const char *eq = strchr(line, '=');
+    size_t len = eq && eq > line ? (size_t)(eq - line - 1) : 0;
+    KeyOrder k{line + (len ? 1 : 0), len, 5, 0, 0};
+    static const char *const first[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation"};
+    for (int i = 0; i < 4; i++)
+        if (strlen(first[i]) == len && memcmp(first[i], k.text, len) == 0)
+            k.precedence = i + 1;
+    const char *p = k.text, *end = k.text + len;
+    k.val1 = digit_run(p, end);
+    k.val2 = digit_run(p, end);
+    return k;
+}
+
+// Negative, 0 or positive as value_compare orders the two keys.
+int compare_keys(const KeyOrder &a, const KeyOrder &b)
+{
+    if (a.precedence != b.precedence)
+        return a.precedence < b.precedence ? -1 : 1;
+    if (a.val1 != b.val1)
+        return a.val1 < b.val1 ? -1 : 1;
+    if (a.val2 != b.val2)
+        return a.val2 < b.val2 ? -1 : 1;
+    int c = memcmp(a.text, b.text, a.len < b.len ? a.len : b.len);
+    return c ? c : (a.len > b.len) - (a.len < b.len);
+}
+
+// Whether the line list holds every key's lines together, keys in the writer's order: then it is
+// what the writer would write, line for line. Files the library wrote always are.
+bool in_key_order(const vector *lines)
+{
+    int n = vector_length(lines);
+    KeyOrder prev{};
+    for (int i = 0; i < n; i++) {
+        KeyOrder k = key_order((const char *)vector_elementat(lines, i));
+        bool same = i > 0 && k.len == prev.len && memcmp(k.text, prev.text, k.len) == 0;
+        if (i > 0 && !same && compare_keys(prev, k) >= 0)
+            return false;
+        prev = k;
+    }
+    return true;
+}
+
+// "List5" is kept in memory for merging but is never part of a written file.
+bool never_written(const char *line)
+{
+    return line[0] && strncasecmp(line + 1, "List5=", 6) == 0;
+}
+
+// An unedited preset is its line list: when that is in key order it is written as it stands.
+int print_image(Preset *ptr, IO *io)
+{
+    const vector *lines = ptr->copy;
+    for (int i = 0; i < vector_length(lines); i++) {
+        const char *line = (const char *)vector_elementat(lines, i);
+        if (!never_written(line) && io_puts(io, line) < 0)
+            return out_err(ptr->err, "Write error", 1);
+    }
+    return 1;
+}
+
+bool image_writable(Preset *ptr)
+{
+    if (ptr->edited || !ptr->copy || ptr->children)
+        return false;
+    if (!ptr->imageorder)
+        ptr->imageorder = in_key_order(ptr->copy) ? 1 : -1;
+    return ptr->imageorder > 0;
+}
+
+} // namespace
+
 int preset_print_io(Preset *ptr, IO *io)
 {
     if (ptr->templatestr && ptr->vars && !maketemplate(ptr))
         return 0;
+    if (image_writable(ptr))
+        return print_image(ptr, io);
     int count = preset_keycount(ptr);
     if (count < 0)
         return 0;

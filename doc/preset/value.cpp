@@ -12,6 +12,9 @@ static const int last_prefix_val = sizeof order / sizeof order[0];
 // Four names only: comparing is cheaper than hashing the key.
 static int precedence(const char *key)
 {
+    // Every key of the list starts with one of these letters.
+    if (*key != 'B' && *key != 'P' && *key != 'A')
+        return last_prefix_val;
     for (int i = 0; order[i]; i++)
         if (strcmp(order[i], key) == 0)
             return i + 1;
@@ -110,21 +113,16 @@ int preset_add(Preset *ptr, const char *str)
 {
     const char *eq = strchr(str, '=');
     size_t keylen = eq && eq > str ? (size_t)(eq - str - 1) : 0;
-    if (!preset_keys_complete(ptr))
-        return 0;
     char small[1024];
     char *key = small;
     if (keylen >= sizeof small && !(key = (char *)xmalloc(keylen + 1)))
         return out_err(ptr->err, "Out of memory", 0);
     memcpy(key, str + 1, keylen);
     key[keylen] = '\0';
-    Value *value = preset_own(ptr, key);
-    char *interned = value ? value->prefix : objman_add_string(ptr->objman, key);
+    Value *value = preset_own_writable(ptr, key, 1);
     if (key != small)
         xfree(key);
-    if (!interned)
-        return 0;
-    if (!value && (!(value = value_new(interned, ptr)) || !preset_put_value(ptr, value)))
+    if (!value)
         return 0;
     if (!value_append(value, str))
         return out_err(ptr->err, "Out of memory", 0);

@@ -186,7 +186,7 @@ static int parse_line(Value *ptr, char *text, vector *freqs)
         if (first)
             freq_setfirst(freq);
         first = false;
-        if ((freqs && vector_append_element(freqs, freq) < 0) || vector_append_element(ptr->freqlist, freq) < 0)
+        if ((freqs && vector_append_pointer(freqs, freq) < 0) || vector_append_pointer(ptr->freqlist, freq) < 0)
             return out_err(err, "Out of memory", 0);
         if (!comma)
             return 1;
