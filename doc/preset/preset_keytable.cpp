@@ -19,7 +19,12 @@ namespace {
 struct KeyEntry {
     const char *key;  // interned
     Value *value;     // null: the key was removed, or is absent from the lines
+    uint32_t hash;
 };
+
+// Up to this many entries a table is searched from end to end and has no index: the tables of
+// most children hold the few keys a name and a run time ask for.
+constexpr int SMALL_TABLE = 16;
 
 } // namespace
 
@@ -28,8 +33,8 @@ struct KeyTable {
     int count;           // entries in use
     int room;
     int live;            // entries with a Value
-    uint32_t *index;     // open addressing over the entries: position + 1, 0 for an empty slot
-    uint32_t *hashes;    // the hash of each index slot's key
+    uint32_t *index;     // open addressing over the entries: position + 1, 0 for an empty slot;
+                         // null for a small table
     uint32_t mask;
     const vector *image; // lines not yet entered; null once the table is complete
     Preset *under;       // keys not entered here are this preset's; null for none
@@ -57,13 +62,19 @@ uint32_t find_slot(const KeyTable *t, const char *key, size_t len, uint32_t hash
 {
     for (uint32_t i = hash & t->mask;; i = (i + 1) & t->mask) {
         uint32_t pos = t->index[i];
-        if (!pos || (t->hashes[i] == hash && same_key(t->entries[pos - 1].key, key, len)))
+        if (!pos || (t->entries[pos - 1].hash == hash && same_key(t->entries[pos - 1].key, key, len)))
             return i;
     }
 }
 
 KeyEntry *find(const KeyTable *t, const char *key, size_t len, uint32_t hash)
 {
+    if (!t->index) {
+        for (int i = 0; i < t->count; i++)
+            if (t->entries[i].hash == hash && same_key(t->entries[i].key, key, len))
+                return &t->entries[i];
+        return nullptr;
+    }
     uint32_t pos = t->index[find_slot(t, key, len, hash)];
     return pos ? &t->entries[pos - 1] : nullptr;
 }
@@ -72,31 +83,31 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
 {
     if (want <= t->room)
         return true;
-    int room = t->room ? t->room : 4;
+    int room = t->room ? t->room * 2 : want;
     while (room < want)
         room *= 2;
-    uint32_t slots = 8;
-    while (slots < (uint32_t)room * 2)
-        slots *= 2;
     KeyEntry *entries = (KeyEntry *)arena_alloc(arena_of(ptr), sizeof(KeyEntry) * (size_t)room);
-    uint32_t *index = (uint32_t *)arena_alloc(arena_of(ptr), sizeof(uint32_t) * 2 * (size_t)slots);
-    if (!entries || !index)
+    if (!entries)
         return out_err(ptr->err, "Out of memory", 0);
     if (t->count)
         memcpy(entries, t->entries, sizeof(KeyEntry) * (size_t)t->count);
     // The old arrays stay in the arena until the manager goes.
     t->entries = entries;
     t->room = room;
+    t->index = nullptr;
+    if (room <= SMALL_TABLE)
+        return true;
+    uint32_t slots = 32;
+    while (slots < (uint32_t)room * 2)
+        slots *= 2;
+    uint32_t *index = (uint32_t *)arena_alloc(arena_of(ptr), sizeof(uint32_t) * (size_t)slots);
+    if (!index)
+        return out_err(ptr->err, "Out of memory", 0);
     t->index = index;
-    t->hashes = index + slots;
     t->mask = slots - 1;
     for (int pos = 0; pos < t->count; pos++) {
-        const char *key = t->entries[pos].key;
-        size_t len = strlen(key);
-        uint32_t hash = uniq_hash(key, len);
-        uint32_t i = find_slot(t, key, len, hash);
-        t->index[i] = (uint32_t)pos + 1;
-        t->hashes[i] = hash;
+        const KeyEntry &e = t->entries[pos];
+        t->index[find_slot(t, e.key, strlen(e.key), e.hash)] = (uint32_t)pos + 1;
     }
     return true;
 }
@@ -111,11 +122,10 @@ KeyEntry *enter(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t 
         out_err(ptr->err, "Out of memory", 0);
         return nullptr;
     }
-    uint32_t i = find_slot(t, key, len, hash);
+    if (t->index)
+        t->index[find_slot(t, key, len, hash)] = (uint32_t)t->count + 1;
     KeyEntry *e = &t->entries[t->count++];
-    *e = KeyEntry{interned, value};
-    t->index[i] = (uint32_t)t->count;
-    t->hashes[i] = hash;
+    *e = KeyEntry{interned, value, hash};
     if (value)
         t->live++;
     return e;
@@ -169,7 +179,7 @@ KeyTable *keytable_new(Preset *ptr, const vector *image)
     }
     t->image = image && vector_length(image) > 0 ? image : nullptr;
     // Room for the keys a run time and a name ask for, so that looking them up needs no growth.
-    if (!reserve(ptr, t, 8))
+    if (!reserve(ptr, t, 12))
         return nullptr;
     return t;
 }
@@ -353,8 +363,7 @@ KeyTable *keytable_over(Preset *ptr, Preset *old)
         return nullptr;
     for (int i = 0; i < entries; i++) {
         const KeyEntry &e = own->entries[i];
-        size_t len = strlen(e.key);
-        if (!enter(ptr, t, e.key, len, uniq_hash(e.key, len), e.value))
+        if (!enter(ptr, t, e.key, strlen(e.key), e.hash, e.value))
             return nullptr;
     }
     return t;

@@ -235,6 +235,60 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
 
 static void forget_entries(Value *ptr);
 
+static long double sum_list(const vector *list)
+{
+    long double sum = 0;
+    for (int i = 0; i < vector_length(list); i++)
+        sum += freq_dwell((const Freq *)vector_elementat(list, i));
+    return sum;
+}
+
+int value_sumdwells(Value *ptr, long double *sum, int *count)
+{
+    if (ptr->freqlist) {
+        *sum = sum_list(ptr->freqlist);
+        *count = vector_length(ptr->freqlist);
+        return 1;
+    }
+    Out *err = ptr->preset->err;
+    int mark = err->pos;
+    LineScratch text(ptr);
+    if (!text.data)
+        return out_err(err, "Out of memory", 0);
+    long double total = 0;
+    int entries = 0;
+    for (int i = 0; i < value_length(ptr); i++) {
+        char *piece = plain_text_at(ptr, i, text);
+        for (bool first = true;; first = false) {
+            char *comma = strchr(piece, ',');
+            if (comma)
+                *comma = '\0';
+            else if (!*piece)
+                break;
+            Freq *freq = objman_freqforstr(ptr->preset->objman, piece);
+            if (!freq) {
+                // Parsed again the kept way, which leaves the entries before the failure and
+                // the one message, as a run time's parse always has.
+                err->pos = mark;
+                out_string(err)[mark] = '\0';
+                if (!value_getfreqlist(ptr))
+                    return 0;
+                return value_sumdwells(ptr, sum, count);
+            }
+            if (first)
+                freq_setfirst(freq);
+            total += freq_dwell(freq);
+            entries++;
+            if (!comma)
+                break;
+            piece = comma + 1;
+        }
+    }
+    *sum = total;
+    *count = entries;
+    return 1;
+}
+
 vector *value_getfreqlist(Value *ptr)
 {
     if (ptr->freqlist)

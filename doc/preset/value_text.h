@@ -49,6 +49,10 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out);
 int value_getfreqs(Value *ptr, int repeat, vector *freqs);
 // The parsed entries, parsing them on the first request; null when that parse fails.
 vector *value_getfreqlist(Value *ptr);
+// The sum of the entries' dwells and their number, as the entries of value_getfreqlist give them,
+// without keeping the entries when none are kept yet (a run time needs the sum only). A failed
+// parse leaves what value_getfreqlist leaves; 1, or 0 with the reason in the error buffer.
+int value_sumdwells(Value *ptr, long double *sum, int *count);
 
 // Removes all lines; the Value stays in its table and its parsed entries are forgotten.
 int value_empty(Value *ptr);
