@@ -1,6 +1,42 @@
 // The in-memory preset or chain, its key table, and the preset file format in both directions.
+//
+// Ownership and sharing of presets, line lists, key tables and Values
+// -------------------------------------------------------------------
+// Invariants:
+//  - One object manager owns everything a document or a run makes: presets, Values, key tables,
+//    line arrays and every string. Nothing is freed before the manager, so a pointer taken from a
+//    preset stays valid as long as the manager, whatever later happens to the preset.
+//  - A line (record text: quote, key, "=", value, quote, CR LF) is an interned string. It is never
+//    written to; equal lines are one address.
+//  - A line list (a `vector` of lines: `copy`, each entry of `childrenlist`) never changes once a
+//    preset has been made from it. Exactly one party frees it: the preset with `freelist`, the
+//    chain with `freechildren`, or the manager for lists handed to it; all others only read it.
+//  - While `edited` is 0, `copy` (a chain's `childrenlist`) is the preset's exact image: its keys
+//    are the lines of the list, grouped by key, and the writer may write the list as it stands.
+//  - A key table (`prefixes`) is its preset's alone. It may be partial (lines of `copy` not yet
+//    grouped: lookups fill it in, which changes no key) and it may lie over another preset
+//    (`under`), whose keys show through where the table has no entry.
+//  - A Value belongs to the preset it was made for (`value->preset`), but other presets' tables
+//    may show it: tables lying over that preset, and history copies. So it is changed in place
+//    only through its own preset, and only while that preset is not frozen.
+//  - A preset is frozen once another preset shows its keys or its children: a table lies over
+//    it, or a history copy of its chain holds the same children. A frozen preset never changes
+//    again (its caches of names and run times excepted), which is what keeps undo states whole.
+//
+// Who may write what:
+//  - Reading fills key tables (preset_own); it never changes a key.
+//  - preset_add, preset_own_writable, preset_put_value, preset_drop_key and the setters change
+//    only the preset's own table; a Value shown from underneath is copied before it gets a line,
+//    and a setter replaces a key by a new Value rather than changing the old one.
+//  - value_empty, value_appendlist and value_append change a Value in place: only its own,
+//    unfrozen preset's Values (merges work on presets no history state holds).
+//  - The document layer (preset_share.h) changes a child of a chain it shares only after putting
+//    a copy of the child of its own in its place.
+// Debug and sanitizer builds check the frozen rule with assertions (preset_assert_writable).
 #ifndef DOC_PRESET_H
 #define DOC_PRESET_H
+
+#include <cassert>
 
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +77,7 @@ struct Preset {
     int repeatchain;       // chain repeat count; -1 until first read
     int sharedlist;        // the outer `childrenlist` is shown by other chains too: SHARED_BORROWED or SHARED_LENT
     int imageorder;        // `copy` is in the writer's key order: 0 not yet known, 1 yes, -1 no
+    int frozen;            // other presets show its keys or children: it must not change (see top)
 };
 
 // All lines of one key of a preset, with the key's write precedence. The record and its line array
@@ -107,6 +144,18 @@ void preset_free(Preset *ptr);
 // A manager set up for presets, and the registration of the preset types with one.
 ObjMan *preset_mkobjman(void);
 int preset_register(ObjMan *objman);
+
+// The frozen rule, kept by debug builds: marking costs a walk over a chain's children, which
+// release builds skip, and the checks are assertions.
+#ifdef NDEBUG
+inline void preset_freeze(Preset *) {}
+inline void preset_freeze_children(Preset *) {}
+#define preset_assert_writable(ptr) ((void)0)
+#else
+inline void preset_freeze(Preset *ptr) { ptr->frozen = 1; }
+void preset_freeze_children(Preset *chain);
+#define preset_assert_writable(ptr) assert(!(ptr)->frozen && "a frozen preset must not change")
+#endif
 
 // Key grouping
 int preset_add(Preset *ptr, const char *str);

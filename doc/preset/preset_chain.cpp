@@ -270,6 +270,7 @@ int preset_own_outerlist(Preset *ptr)
 
 int preset_deletechildren(Preset *ptr, const int *list, int len)
 {
+    preset_assert_writable(ptr);
     ptr->childruntime = 0;
     if (!ptr->children || !preset_own_outerlist(ptr))
         return 0;
@@ -295,6 +296,7 @@ int preset_deletechildren(Preset *ptr, const int *list, int len)
 
 static void exchange(Preset *ptr, int a, int b)
 {
+    preset_assert_writable(ptr);
     vector *vecs[] = {ptr->children, ptr->childrenlist};
     for (vector *vec : vecs) {
         void *first = vector_elementat(vec, a);

@@ -204,6 +204,7 @@ Value *preset_own(Preset *ptr, const char *key)
 
 Value *preset_own_writable(Preset *ptr, const char *key, int create)
 {
+    preset_assert_writable(ptr);
     Value *value = preset_own(ptr, key);
     if (value && value->preset == ptr)
         return value;
@@ -275,6 +276,7 @@ int preset_put_value(Preset *ptr, Value *value)
     // An entry of the table's own replaces the key wherever it is: lines of the key still to be
     // entered from the image are skipped when the table is completed, and the preset underneath
     // is not looked at for a key the table has.
+    preset_assert_writable(ptr);
     KeyTable *t = ptr->prefixes;
     if (!t)
         return 0;
@@ -291,6 +293,7 @@ int preset_put_value(Preset *ptr, Value *value)
 
 int preset_drop_key(Preset *ptr, const char *key)
 {
+    preset_assert_writable(ptr);
     KeyTable *t = ptr->prefixes;
     if (!t)
         return 0;
@@ -354,6 +357,8 @@ KeyTable *keytable_over(Preset *ptr, Preset *old)
         out_err(ptr->err, "Out of memory", 0);
         return nullptr;
     }
+    // `old` is a history state's from now on: its keys show through this table.
+    preset_freeze(old);
     // Over a table that lies over another already, this one takes that table's own entries and
     // lies over the same preset: a child edited many times stays one level deep.
     bool flat = own->under != nullptr;

@@ -100,10 +100,21 @@ int replace_by_copy(Preset *chain, int index, Preset *old)
 
 } // namespace
 
+#ifndef NDEBUG
+void preset_freeze_children(Preset *chain)
+{
+    for (int i = 0; chain->children && i < vector_length(chain->children); i++)
+        preset_freeze(static_cast<Preset *>(vector_elementat(chain->children, i)));
+}
+#endif
+
 Preset *preset_sharedcopy(Preset *old)
 {
     if (!old->children)
         return preset_copy(old);
+    // Both chains hold the same children from here on.
+    preset_freeze(old);
+    preset_freeze_children(old);
     Preset *ptr = preset_new_objman_base(nullptr, old->filename, old->vars, 0, old->objman, old->basedir);
     if (!ptr)
         return nullptr;

@@ -257,6 +257,15 @@ int value_sumdwells(Value *ptr, long double *sum, int *count)
         return out_err(err, "Out of memory", 0);
     long double total = 0;
     int entries = 0;
+    // Dwells are read in batches after the lookups: the entries lie far apart in memory, and
+    // independent reads overlap where reads right after each lookup would wait one by one.
+    const Freq *batch[64];
+    int held = 0;
+    auto flush = [&] {
+        for (int k = 0; k < held; k++)
+            total += freq_dwell(batch[k]);
+        held = 0;
+    };
     for (int i = 0; i < value_length(ptr); i++) {
         char *piece = plain_text_at(ptr, i, text);
         for (bool first = true;; first = false) {
@@ -277,13 +286,16 @@ int value_sumdwells(Value *ptr, long double *sum, int *count)
             }
             if (first)
                 freq_setfirst(freq);
-            total += freq_dwell(freq);
+            if (held == 64)
+                flush();
+            batch[held++] = freq;
             entries++;
             if (!comma)
                 break;
             piece = comma + 1;
         }
     }
+    flush();
     *sum = total;
     *count = entries;
     return 1;
@@ -317,6 +329,7 @@ static void forget_entries(Value *ptr)
 
 int value_empty(Value *ptr)
 {
+    preset_assert_writable(ptr->preset);
     forget_entries(ptr);
     ptr->count = 0;
     return 1;
@@ -332,6 +345,7 @@ int value_appendvalues(Value *ptr, vector *list)
 
 int value_appendlist(Value *ptr, vector *list)
 {
+    preset_assert_writable(ptr->preset);
     forget_entries(ptr);
     for (int i = 0; i < vector_length(list); i++)
         if (!value_append(ptr, (const char *)vector_elementat(list, i)))
