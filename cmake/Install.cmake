@@ -1,18 +1,18 @@
 # What `cmake --install` lays out: libdoc with its headers, pkg-config file and CMake package, the
-# presetmerge tool, and Catenix with its help page and base presets.
+# presetmerge tool, and Catenix with its help page and base presets; each program with its manual
+# page. The Debian packages (cmake/Package.cmake) are made from the same rules.
 #
-# Catenix finds "catenix_help" and "Preset Collections" beside its executable, so the program lives
-# in <libdir>/catenix together with both folders, and <bindir>/Catenix is a relative symlink to it
-# (the toolkit resolves the link when it asks for the executable's folder). Every path written
-# into the installed files is relative, so an installed tree can be moved or installed with
-# --prefix into any folder and still finds its library and data.
+# Catenix finds "catenix_help" and "Preset Collections" beside its executable (the build tree) or
+# in ../share/catenix from there (an installed tree). Every path written into the installed files
+# is relative, so an installed tree can be moved or installed with --prefix into any folder and
+# still finds its library and data.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(DOC_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(DOC_HEADER_SUBDIR doc)
 set(DOC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/doc)
-set(CATENIX_DIR ${CMAKE_INSTALL_LIBDIR}/catenix)
+set(CATENIX_DATADIR ${CMAKE_INSTALL_DATADIR}/catenix)
 
 # An $ORIGIN-based run path from an installed folder to the library folder.
 function(doc_origin_rpath out from_dir)
@@ -85,38 +85,35 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/docConfig.cmake
               ${PROJECT_BINARY_DIR}/packaging/docConfigVersion.cmake
     DESTINATION ${DOC_CMAKE_DIR} COMPONENT development)
 
-# --- presetmerge -----------------------------------------------------------------------------
+# --- the programs ----------------------------------------------------------------------------
+doc_origin_rpath(program_rpath ${CMAKE_INSTALL_BINDIR})
+
+# Each program's manual page carries the version it documents.
+function(doc_install_manual page component)
+    configure_file(${DOC_PACKAGING_DIR}/${page}.in ${PROJECT_BINARY_DIR}/packaging/${page} @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/${page}
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endfunction()
+
 if(TARGET presetmerge)
-    doc_origin_rpath(rpath ${CMAKE_INSTALL_BINDIR})
-    set_target_properties(presetmerge PROPERTIES INSTALL_RPATH "${rpath}")
-    install(TARGETS presetmerge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    set_target_properties(presetmerge PROPERTIES INSTALL_RPATH "${program_rpath}")
+    install(TARGETS presetmerge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+    doc_install_manual(presetmerge.1 tools)
 endif()
 
-# --- Catenix ---------------------------------------------------------------------------------
 if(TARGET Catenix)
-    doc_origin_rpath(rpath ${CATENIX_DIR})
-    set_target_properties(Catenix PROPERTIES INSTALL_RPATH "${rpath}")
-    install(TARGETS Catenix RUNTIME DESTINATION ${CATENIX_DIR} COMPONENT editor)
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/editor/catenix_help
-        DESTINATION ${CATENIX_DIR} COMPONENT editor)
-    install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/Preset Collections"
-        DESTINATION ${CATENIX_DIR} COMPONENT editor FILES_MATCHING PATTERN "*.txt")
-
-    file(RELATIVE_PATH link_target /root/${CMAKE_INSTALL_BINDIR} /root/${CATENIX_DIR}/Catenix)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-        set(link_target "${CMAKE_INSTALL_FULL_LIBDIR}/catenix/Catenix")
+    file(RELATIVE_PATH data_from_bin /root/${CMAKE_INSTALL_BINDIR} /root/${CATENIX_DATADIR})
+    if(NOT data_from_bin STREQUAL "../share/catenix")
+        message(WARNING "Catenix looks its data up in ../share/catenix from its executable, "
+                        "which these install folders do not give")
     endif()
-    # Evaluated at install time, so --prefix and DESTDIR are honoured.
-    install(CODE "
-        set(bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-        if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
-            set(bindir \"\$ENV{DESTDIR}${CMAKE_INSTALL_BINDIR}\")
-        endif()
-        file(MAKE_DIRECTORY \"\${bindir}\")
-        message(STATUS \"Installing: \${bindir}/Catenix -> ${link_target}\")
-        file(CREATE_LINK \"${link_target}\" \"\${bindir}/Catenix\" SYMBOLIC)
-        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bindir}/Catenix\")
-        " COMPONENT editor)
+    set_target_properties(Catenix PROPERTIES INSTALL_RPATH "${program_rpath}")
+    install(TARGETS Catenix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT editor)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/editor/catenix_help
+        DESTINATION ${CATENIX_DATADIR} COMPONENT editor)
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/Preset Collections"
+        DESTINATION ${CATENIX_DATADIR} COMPONENT editor FILES_MATCHING PATTERN "*.txt")
+    doc_install_manual(Catenix.1 editor)
 
     install(FILES ${DOC_PACKAGING_DIR}/catenix.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT editor)

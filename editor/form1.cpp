@@ -28,11 +28,21 @@ const FileDialogRequest saveAsDialog{QStringLiteral("Orvane Chain Preset (*.txt)
 const FileDialogRequest importPresetDialog{QStringLiteral("Orvane Preset (*.txt)|*.txt"),
                                            QStringLiteral("txt")};
 
+// A data file or folder beside the executable (build or relocated tree), else in the data folder
+// of an install under a prefix, found from the executable so that a moved install finds it too.
+QString dataPath(const QString &name)
+{
+    const QDir exeFolder(app::toolkit().executableFolder());
+    const QString beside = exeFolder.filePath(name);
+    const QString installed =
+        QDir::cleanPath(exeFolder.filePath(QStringLiteral("../share/catenix/") + name));
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
+}
+
 // Base presets are read as the directory text followed directly by the name.
 QString baseDirectory()
 {
-    return QDir(app::toolkit().executableFolder()).filePath(QStringLiteral("Preset Collections")) +
-           QLatin1Char('/');
+    return dataPath(QStringLiteral("Preset Collections")) + QLatin1Char('/');
 }
 
 QString quoted(const QString &text)
@@ -351,8 +361,7 @@ void Form1::exitCommand()
 
 void Form1::helpCommand()
 {
-    const QString page = QDir(app::toolkit().executableFolder())
-                             .filePath(QStringLiteral("catenix_help/catenixhelp.html"));
+    const QString page = dataPath(QStringLiteral("catenix_help/catenixhelp.html"));
     // Nothing else reports a missing page or handler, so say it where messages go.
     if (!QFileInfo::exists(page) || !app::toolkit().openWithSystemHandler(page))
         setMsg(QStringLiteral("Unable to open help page ") + page);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -323,6 +324,38 @@ private slots:
         form->helpCommand();
         QCOMPARE(fake().openedWithSystem,
                  QStringList{dir.filePath(QStringLiteral("catenix_help/catenixhelp.html"))});
+    }
+
+    // An install under a prefix: <prefix>/bin/Catenix with its data in <prefix>/share/catenix.
+    void installedDataFolderServesBasePresetsAndHelp()
+    {
+        QDir root(dir.path());
+        root.mkpath(QStringLiteral("bin"));
+        root.mkpath(QStringLiteral("share/catenix/catenix_help"));
+        root.mkpath(QStringLiteral("share/catenix/Preset Collections"));
+        writeFile(dir, QStringLiteral("share/catenix/catenix_help/catenixhelp.html"), "<html>");
+        writeFile(dir, QStringLiteral("share/catenix/Preset Collections/Loud.txt"),
+                  presetText({{QStringLiteral("PresetName=Loud"),
+                               QStringLiteral("Out1_Amplitude=7")}}));
+        const QString based = writeFile(
+            dir, QStringLiteral("based.txt"),
+            presetText({{QStringLiteral("PresetName=A"), QStringLiteral("Base_Preset=Loud")}}));
+        startScript(dir.filePath(QStringLiteral("bin")));
+
+        Form1 *form = openedWindow(based);
+        selectRows(form, {0});
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("7"));
+        form->helpCommand();
+        const QString installedPage =
+            dir.filePath(QStringLiteral("share/catenix/catenix_help/catenixhelp.html"));
+        QCOMPARE(fake().openedWithSystem, QStringList{installedPage});
+
+        // A page beside the executable still comes first.
+        root.mkpath(QStringLiteral("bin/catenix_help"));
+        writeFile(dir, QStringLiteral("bin/catenix_help/catenixhelp.html"), "<html>");
+        form->helpCommand();
+        QCOMPARE(fake().openedWithSystem.last(),
+                 dir.filePath(QStringLiteral("bin/catenix_help/catenixhelp.html")));
     }
 
     void screenshotOfAChain()

@@ -44,17 +44,17 @@ if [ "$have_presetmerge" = 1 ]; then
     expect_file "$prefix/bin/presetmerge"
     [ "$(loaded_libdoc "$prefix/bin/presetmerge")" -ef "$libdir/libdoc.so.2" ] || fail "presetmerge does not load the installed libdoc"
     env -u LD_LIBRARY_PATH "$prefix/bin/presetmerge" --help | grep -q '^Usage: presetmerge' || fail "presetmerge --help"
+    expect_file "$prefix/share/man/man1/presetmerge.1"
 fi
 if [ "$have_catenix" = 1 ]; then
-    appdir=$libdir/catenix
-    [ -L "$prefix/bin/Catenix" ] || fail "bin/Catenix is not a link"
-    [ "$prefix/bin/Catenix" -ef "$appdir/Catenix" ] || fail "bin/Catenix does not lead to $appdir/Catenix"
-    [ "$(loaded_libdoc "$appdir/Catenix")" -ef "$libdir/libdoc.so.2" ] || fail "Catenix does not load the installed libdoc"
-    # The editor looks both folders up beside its executable.
-    expect_file "$appdir/catenix_help/catenixhelp.html"
-    diff -r "$src/examples/Preset Collections" "$appdir/Preset Collections" || fail "base presets differ"
+    datadir=$prefix/share/catenix
+    [ "$(loaded_libdoc "$prefix/bin/Catenix")" -ef "$libdir/libdoc.so.2" ] || fail "Catenix does not load the installed libdoc"
+    # The editor looks both folders up in ../share/catenix from its executable.
+    expect_file "$datadir/catenix_help/catenixhelp.html"
+    diff -r "$src/examples/Preset Collections" "$datadir/Preset Collections" || fail "base presets differ"
+    expect_file "$prefix/share/man/man1/Catenix.1"
     expect_file "$prefix/share/applications/catenix.desktop"
-    grep -q '^Exec=Catenix' "$prefix/share/applications/catenix.desktop" || fail "desktop entry"
+    grep -q '^Exec=Catenix %F$' "$prefix/share/applications/catenix.desktop" || fail "desktop entry"
     expect_file "$prefix/share/icons/hicolor/128x128/apps/catenix.png"
     expect_file "$prefix/share/icons/hicolor/scalable/apps/catenix.svg"
 fi
