@@ -237,7 +237,7 @@ void register_all()
         add("save", BM_Save, 21, 9);
         add("runtime", BM_Runtime, 15, 5);
         add("edit", BM_Edit, 41, 41);
-        add("editall", BM_EditAll, 10, 40);
+        add("editall", BM_EditAll, 40, 10);
     }
 }
 

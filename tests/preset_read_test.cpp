@@ -216,8 +216,8 @@ TEST(ReadFile, ChildrenCarryTheChainsNameAndNoDefaultName)
         EXPECT_STREQ(child_of(p, i)->basedir, "/base/");
         EXPECT_EQ(child_of(p, i)->objman, m.objman);
     }
-    EXPECT_EQ(child_of(p, 0)->isJun5, 0);
-    EXPECT_EQ(child_of(p, 1)->isJun5, 1);
+    EXPECT_EQ(preset_isjun5(child_of(p, 0)), 0);
+    EXPECT_EQ(preset_isjun5(child_of(p, 1)), 1);
 }
 
 TEST(ReadFile, SinglePresetCachesItsNameAndGroupsKeys)

@@ -35,16 +35,11 @@ uint32_t find(const Uniq *uniq, const char *str, size_t len, uint32_t hash)
 bool resize(Uniq *uniq, uint32_t slots)
 {
     UniqSlot *fresh = static_cast<UniqSlot *>(xcalloc(slots, sizeof(UniqSlot)));
-    uint8_t *marks = fresh ? static_cast<uint8_t *>(xcalloc(slots, 1)) : nullptr;
-    if (!marks) {
-        xfree(fresh);
+    if (!fresh)
         return false;
-    }
     UniqSlot *old = uniq->slots;
-    uint8_t *oldmarks = uniq->marks;
     uint32_t oldslots = old ? uniq->mask + 1 : 0;
     uniq->slots = fresh;
-    uniq->marks = marks;
     uniq->mask = slots - 1;
     for (uint32_t i = 0; i < oldslots; i++) {
         if (!old[i].str)
@@ -53,10 +48,8 @@ bool resize(Uniq *uniq, uint32_t slots)
         while (fresh[j].str)
             j = (j + 1) & uniq->mask;
         fresh[j] = old[i];
-        marks[j] = oldmarks[i];
     }
     xfree(old);
-    xfree(oldmarks);
     return true;
 }
 
@@ -93,7 +86,7 @@ Uniq *uniq_new(void)
 
 char *uniq_stringn_mark(Uniq *uniq, const char *str, size_t len, unsigned set, unsigned *marks)
 {
-    if (!uniq || !str || len >= UINT32_MAX)
+    if (!uniq || !str || len >= (1u << 31))
         return nullptr;
     uint32_t hash = uniq_hash(str, len);
     uint32_t i = find(uniq, str, len, hash);
@@ -104,7 +97,7 @@ char *uniq_stringn_mark(Uniq *uniq, const char *str, size_t len, unsigned set, u
             return nullptr;
         memcpy(copy, str, len);
         copy[len] = '\0';
-        slot = UniqSlot{copy, hash, (uint32_t)len};
+        slot = UniqSlot{copy, hash, (uint32_t)len, 0};
         uniq->count++;
         // Growing comes after the store: a table that cannot grow still has free slots, and
         // the copy is answered either way.
@@ -112,10 +105,12 @@ char *uniq_stringn_mark(Uniq *uniq, const char *str, size_t len, unsigned set, u
             resize(uniq, (uniq->mask + 1) * 2);
         i = find(uniq, copy, len, hash);
     }
+    UniqSlot &found = uniq->slots[i];
     if (marks)
-        *marks = uniq->marks[i];
-    uniq->marks[i] |= (uint8_t)set;
-    return const_cast<char *>(uniq->slots[i].str);
+        *marks = found.marked ? UNIQ_MARK_UPGRADED : 0;
+    if (set & UNIQ_MARK_UPGRADED)
+        found.marked = 1;
+    return const_cast<char *>(found.str);
 }
 
 char *uniq_stringn(Uniq *uniq, const char *str, size_t len)
@@ -132,13 +127,13 @@ void uniq_unmark(Uniq *uniq, const char *interned, unsigned clear)
 {
     size_t len = strlen(interned);
     uint32_t i = find(uniq, interned, len, uniq_hash(interned, len));
-    if (uniq->slots[i].str == interned)
-        uniq->marks[i] &= (uint8_t)~clear;
+    if (uniq->slots[i].str == interned && (clear & UNIQ_MARK_UPGRADED))
+        uniq->slots[i].marked = 0;
 }
 
 size_t uniq_bytes(const Uniq *uniq)
 {
-    return uniq->strings.total + (size_t)(uniq->mask + 1) * (sizeof(UniqSlot) + 1);
+    return uniq->strings.total + (size_t)(uniq->mask + 1) * sizeof(UniqSlot);
 }
 
 void uniq_free(Uniq *uniq)
@@ -147,6 +142,5 @@ void uniq_free(Uniq *uniq)
         return;
     arena_release(&uniq->strings);
     xfree(uniq->slots);
-    xfree(uniq->marks);
     xfree(uniq);
 }

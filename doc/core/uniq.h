@@ -11,7 +11,8 @@
 struct UniqSlot {
     const char *str;
     uint32_t hash;
-    uint32_t len;   // bytes before the NUL; texts are never 4 GiB long
+    uint32_t len : 31;   // bytes before the NUL; texts are shorter than 2 GiB
+    uint32_t marked : 1; // UNIQ_MARK_UPGRADED
 };
 
 // The copies live in an arena and are released together; the table finds them by hash and length,
@@ -19,7 +20,6 @@ struct UniqSlot {
 struct Uniq {
     Arena strings;
     UniqSlot *slots;
-    uint8_t *marks;  // one byte per slot, for UNIQ_MARK_* flags
     uint32_t mask;   // slot count - 1
     uint32_t count;
 };

@@ -58,7 +58,7 @@ struct Preset {
     KeyTable *prefixes;    // interned key -> Value*, in the manager's arena; filled from `copy` on demand
     vector *children;      // chain only: child presets in order; non-null exactly for a chain
     vector *childrenlist;  // chain only: per child, the vector of its key lines
-    int isJun5;            // the preset keeps its description under "Label17"
+    int isJun5;            // the preset keeps its description under "Label17"; -1 until asked
     int freelist;          // owns `copy`
     int freechildren;      // owns the per-child vectors of `childrenlist`
     int freeobjman;        // owns `objman`
@@ -156,6 +156,10 @@ inline void preset_freeze(Preset *ptr) { ptr->frozen = 1; }
 void preset_freeze_children(Preset *chain);
 #define preset_assert_writable(ptr) assert(!(ptr)->frozen && "a frozen preset must not change")
 #endif
+
+// 1 when the preset's lines as made (its `copy`) hold a "Label17" key: it keeps its program
+// description there; found on first use.
+int preset_isjun5(Preset *ptr);
 
 // Key grouping
 int preset_add(Preset *ptr, const char *str);

@@ -63,6 +63,7 @@ static int chain_from_single(Preset *ptr)
     // The chain keeps the former preset's keys, which must not depend on a line list it may free.
     if (!preset_keys_complete(ptr))
         return 0;
+    preset_isjun5(ptr);
     // An edited preset's `copy` no longer shows its keys; the first child must not lose them.
     vector *lines = ptr->freelist && !ptr->edited ? ptr->copy : current_lines(ptr);
     if (!lines)

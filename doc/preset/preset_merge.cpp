@@ -128,7 +128,7 @@ static char *append_notes(Preset *ptr, char *buf, char *endbuf)
             buf = append_notes(child_at(ptr, i), buf, endbuf);
         return buf;
     }
-    const char *keys[] = {ptr->isJun5 ? "Label17" : "Program_Description", "Preset_Notes"};
+    const char *keys[] = {preset_isjun5(ptr) ? "Label17" : "Program_Description", "Preset_Notes"};
     for (const char *key : keys)
         if (Value *value = own_value(ptr, key))
             buf = value_appendstring_check(value, buf, endbuf, 1);
@@ -180,7 +180,7 @@ static int merge_lists_and_notes(Preset *ptr, vector *presets)
     // The descriptions now stand in the notes.
     if (!preset_emptyprefix(ptr, "Program_Description"))
         return 0;
-    return !ptr->isJun5 || preset_emptyprefix(ptr, "Label17");
+    return !preset_isjun5(ptr) || preset_emptyprefix(ptr, "Label17");
 }
 
 int preset_merge(Preset *ptr, vector *presets, int everything)

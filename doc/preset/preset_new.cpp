@@ -49,7 +49,8 @@ static int fill_single(Preset *ptr, vector *list)
     // The lines are grouped by key when something first asks for a key.
     if (!(ptr->prefixes = keytable_new(ptr, list)))
         return 0;
-    ptr->isJun5 = preset_own(ptr, "Label17") != nullptr;
+    // Asked of few presets (merges), so looked up on first use (preset_isjun5).
+    ptr->isJun5 = -1;
     return 1;
 }
 
@@ -107,6 +108,19 @@ Preset *preset_new_objman_base(vector *list, const char *filename, maptable *var
 Preset *preset_new_objman(vector *list, const char *filename, maptable *vars, int havechildren, ObjMan *objman)
 {
     return preset_new_objman_base(list, filename, vars, havechildren, objman, nullptr);
+}
+
+int preset_isjun5(Preset *ptr)
+{
+    if (ptr->isJun5 < 0) {
+        ptr->isJun5 = 0;
+        for (int i = 0; ptr->copy && i < vector_length(ptr->copy); i++) {
+            const char *line = (const char *)vector_elementat(ptr->copy, i);
+            if (line[0] && strncmp(line + 1, "Label17=", 8) == 0)
+                ptr->isJun5 = 1;
+        }
+    }
+    return ptr->isJun5;
 }
 
 void preset_ownlist(Preset *ptr)
