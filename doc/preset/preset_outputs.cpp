@@ -63,12 +63,13 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
     if (count != value_length(freqs))
         return out_errf(ptr->err, 0, "In %s, Loaded_Programs has %d entries, Loaded_Frequencies has %d entries",
                         name_of(ptr), count, value_length(freqs));
-    ValueScratch name(VALUE_TEXTBUF), text(VALUE_TEXTBUF), plain(VALUE_TEXTBUF);
+    // Sized to the lines, not to the largest text: a chain writes the lines of every child.
+    LineScratch name(programs), text(freqs), plain(freqs);
     if (!name.data || !text.data || !plain.data)
         return out_err(ptr->err, "Out of memory", 0);
     for (int i = 0; i < count; i++) {
-        value_appendstringat(programs, i, name.data, name.data + VALUE_TEXTBUF);
-        value_appendstringat(freqs, i, text.data, text.data + VALUE_TEXTBUF);
+        value_appendstringat(programs, i, name.data, name.end());
+        value_appendstringat(freqs, i, text.data, text.end());
         rmdwell(text.data, plain.data);
         if (fprintf(out, "\"%s\",CUST,,\"\",\"%s\",,,180\r\n", name.data, plain.data) < 0)
             return out_err(ptr->err, "Write error", 1);

@@ -115,34 +115,6 @@ int value_printvalue(Value *ptr, FILE *out)
     return 1;
 }
 
-namespace {
-// Room for the value text of any line of a Value, as a VALUE_TEXTBUF buffer would hold it: sized for
-// the longest line (every byte may gain a CR), at most VALUE_TEXTBUF, so a text is cut exactly where
-// such a buffer cuts it. Short lines are held on the stack.
-class LineScratch {
-    char local[2048];
-    char *heap = nullptr;
-
-    static size_t size_for(Value *ptr)
-    {
-        size_t longest = 0;
-        for (int i = 0; i < value_length(ptr); i++)
-            longest = std::max(longest, strlen(line_at(ptr, i)));
-        return std::min(2 * longest + 3, (size_t)VALUE_TEXTBUF);
-    }
-
-public:
-    const size_t size;
-    char *data;
-    explicit LineScratch(Value *ptr) : size(size_for(ptr))
-    {
-        data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
-    }
-    ~LineScratch() { xfree(heap); }
-    LineScratch(const LineScratch &) = delete;
-    LineScratch &operator=(const LineScratch &) = delete;
-};
-} // namespace
 
 // The value text of line i without default dwells, in `text`.
 static char *plain_text_at(Value *ptr, int i, LineScratch &text)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "preset.h"
 #include "vector.h"
@@ -20,6 +21,37 @@ struct ValueScratch {
     ~ValueScratch() { xfree(data); }
     ValueScratch(const ValueScratch &) = delete;
     ValueScratch &operator=(const ValueScratch &) = delete;
+};
+
+// Room for the value text of any line of a Value, as a VALUE_TEXTBUF buffer would hold it: sized for
+// the longest line (every byte may gain a CR), at most VALUE_TEXTBUF, so a text is cut exactly where
+// such a buffer cuts it. Short lines are held on the stack; `data` is null when memory ran out.
+class LineScratch {
+    char local[2048];
+    char *heap = nullptr;
+
+    static size_t size_for(const Value *ptr)
+    {
+        size_t longest = 0;
+        for (int i = 0; i < value_length(ptr); i++) {
+            size_t len = strlen(value_line(ptr, i));
+            longest = len > longest ? len : longest;
+        }
+        size_t size = 2 * longest + 3;
+        return size < VALUE_TEXTBUF ? size : VALUE_TEXTBUF;
+    }
+
+public:
+    const size_t size;
+    char *data;
+    explicit LineScratch(const Value *ptr) : size(size_for(ptr))
+    {
+        data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
+    }
+    ~LineScratch() { xfree(heap); }
+    char *end() const { return data + size; }
+    LineScratch(const LineScratch &) = delete;
+    LineScratch &operator=(const LineScratch &) = delete;
 };
 
 // Writes the value text of line i (after its first "=", up to its first double quote) at `buf`,
