@@ -194,6 +194,9 @@ int value_append(Value *value, const char *str);
 int value_length(const Value *value);
 const char *value_line(const Value *value, int i);
 int value_compare(const Value *value, const Value *other);
+// The precedence and the first two runs of digits of a key of `len` bytes, which order keys
+// before their bytes do (value_compare).
+void value_rank(const char *key, size_t len, int *compareval, int *val1, int *val2);
 int value_print(Value *value, IO *io);
 
 // Writing and saving

@@ -1,6 +1,5 @@
 // The preset writer: blocks of records in key order, and the safe save through a temporary file.
 #include <algorithm>
-#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -32,28 +31,12 @@ struct KeyOrder {
     int precedence, val1, val2;
 };
 
-int digit_run(const char *&p, const char *end)
-{
-    while (p < end && (*p < '0' || *p > '9'))
-        p++;
-    int val = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; p++)
-        val = val > (INT_MAX - (*p - '0')) / 10 ? INT_MAX : val * 10 + (*p - '0');
-    return val;
-}
-
 KeyOrder key_order(const char *line)
 {
     const char *eq = strchr(line, '=');
     size_t len = eq && eq > line ? (size_t)(eq - line - 1) : 0;
-    KeyOrder k{line + (len ? 1 : 0), len, 5, 0, 0};
-    static const char *const first[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation"};
-    for (int i = 0; i < 4; i++)
-        if (strlen(first[i]) == len && memcmp(first[i], k.text, len) == 0)
-            k.precedence = i + 1;
-    const char *p = k.text, *end = k.text + len;
-    k.val1 = digit_run(p, end);
-    k.val2 = digit_run(p, end);
+    KeyOrder k{line + (len ? 1 : 0), len, 0, 0, 0};
+    value_rank(k.text, len, &k.precedence, &k.val1, &k.val2);
     return k;
 }
 

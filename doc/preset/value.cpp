@@ -10,28 +10,37 @@ static const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "Amp
 static const int last_prefix_val = sizeof order / sizeof order[0];
 
 // Four names only: comparing is cheaper than hashing the key.
-static int precedence(const char *key)
+static int precedence(const char *key, size_t len)
 {
     // Every key of the list starts with one of these letters.
-    if (*key != 'B' && *key != 'P' && *key != 'A')
+    if (!len || (*key != 'B' && *key != 'P' && *key != 'A'))
         return last_prefix_val;
     for (int i = 0; order[i]; i++)
-        if (strcmp(order[i], key) == 0)
+        if (strncmp(order[i], key, len) == 0 && order[i][len] == '\0')
             return i + 1;
     return last_prefix_val;
 }
 
-// Reads the next run of decimal digits at or after *p; 0 when there is none. Saturates on overflow.
-static int digit_run(const char **p)
+// Reads the next run of decimal digits at or after *p, before `end`; 0 when there is none.
+// Saturates on overflow.
+static int digit_run(const char **p, const char *end)
 {
     const char *s = *p;
-    while (*s && (*s < '0' || *s > '9'))
+    while (s < end && (*s < '0' || *s > '9'))
         s++;
     int val = 0;
-    for (; *s >= '0' && *s <= '9'; s++)
+    for (; s < end && *s >= '0' && *s <= '9'; s++)
         val = val > (INT_MAX - (*s - '0')) / 10 ? INT_MAX : val * 10 + (*s - '0');
     *p = s;
     return val;
+}
+
+void value_rank(const char *key, size_t len, int *compareval, int *val1, int *val2)
+{
+    *compareval = precedence(key, len);
+    const char *p = key;
+    *val1 = digit_run(&p, key + len);
+    *val2 = digit_run(&p, key + len);
 }
 
 Value *value_new(const char *prefix, Preset *preset)
@@ -43,10 +52,7 @@ Value *value_new(const char *prefix, Preset *preset)
     }
     value->prefix = (char *)prefix;
     value->preset = preset;
-    value->compareval = precedence(prefix);
-    const char *p = prefix;
-    value->val1 = digit_run(&p);
-    value->val2 = digit_run(&p);
+    value_rank(prefix, strlen(prefix), &value->compareval, &value->val1, &value->val2);
     return value;
 }
 
