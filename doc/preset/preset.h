@@ -91,7 +91,7 @@ struct Value {
     int compareval;      // 1..4 for the keys written first, 5 for the rest
     int val1;            // first run of digits in the key, 0 if none
     int val2;            // second run of digits in the key, 0 if none
-    int kept;            // listed with the manager, which frees `freqlist`
+    int kept;            // `freqlist` has an owner: listed with the manager, which frees it
     vector *freqlist;    // parsed frequency entries, built on first request
     Preset *preset;      // receives the Value's error messages
 };

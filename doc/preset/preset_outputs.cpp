@@ -155,6 +155,7 @@ vector *preset_getfreqs(Preset *ptr)
     // times) is neither used nor set here and either may come first.
     Value scratch = *value;
     scratch.freqlist = nullptr;
+    scratch.kept = 1; // its entries are freed here, not by the manager
     int ok = value_getfreqs(&scratch, static_cast<int>(repeat), freqs);
     if (scratch.freqlist)
         vector_free(scratch.freqlist);

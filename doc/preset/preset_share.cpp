@@ -70,9 +70,10 @@ Preset *clone_child(Preset *old)
         return nullptr;
     }
     *ptr = *old;
-    // The lines stay their owner's.
+    // The lines stay their owner's; the copy is the current state's own, not yet frozen.
     ptr->freelist = 0;
     ptr->freeobjman = 0;
+    ptr->frozen = 0;
     if (!(ptr->prefixes = keytable_over(ptr, old)))
         return nullptr;
     return ptr;

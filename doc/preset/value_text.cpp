@@ -177,6 +177,8 @@ static int repeat_block(Value *ptr, vector *freqs, int from, int times)
     return 1;
 }
 
+static void forget_entries(Value *ptr);
+
 int value_getfreqs(Value *ptr, int repeat, vector *freqs)
 {
     if (ptr->freqlist) {
@@ -194,6 +196,14 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
             pieces += pieces < (1 << 20);
     if (!(ptr->freqlist = vector_pointer_init(pieces + value_length(ptr))) || vector_setlength(ptr->freqlist, 0) < 0)
         return out_err(err, "Out of memory", 0);
+    // The entries are kept (also those parsed before a failure), so the manager must free them.
+    if (!ptr->kept) {
+        if (!objman_keep(ptr->preset->objman, VALUE_TYPE, ptr)) {
+            forget_entries(ptr);
+            return out_err(err, "Out of memory", 0);
+        }
+        ptr->kept = 1;
+    }
     for (int i = 0; i < value_length(ptr); i++) {
         char *plain = plain_text_at(ptr, i, text);
         int from = freqs ? vector_length(freqs) : 0;
@@ -204,8 +214,6 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
     }
     return 1;
 }
-
-static void forget_entries(Value *ptr);
 
 static long double sum_list(const vector *list)
 {
@@ -277,17 +285,7 @@ vector *value_getfreqlist(Value *ptr)
 {
     if (ptr->freqlist)
         return ptr->freqlist;
-    int ok = value_getfreqs(ptr, 1, nullptr);
-    // The entries are kept (also those parsed before a failure), so the manager must free them.
-    if (ptr->freqlist && !ptr->kept) {
-        if (!objman_keep(ptr->preset->objman, VALUE_TYPE, ptr)) {
-            forget_entries(ptr);
-            out_err(ptr->preset->err, "Out of memory", 0);
-            return nullptr;
-        }
-        ptr->kept = 1;
-    }
-    return ok ? ptr->freqlist : nullptr;
+    return value_getfreqs(ptr, 1, nullptr) ? ptr->freqlist : nullptr;
 }
 
 // Parsed entries describe the lines they came from; once the lines change they are parsed again.
