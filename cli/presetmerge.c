@@ -42,7 +42,8 @@ static const char USAGE[] =
     "  --second DESC2     with --convert: a second description for the second generator\n"
     "  --day N            with --convert or --chain: the number of the first day (default 1)\n"
     "  --prefs FILE       with --chain: \"SetName=PresetFile\" lines choosing a base per set\n"
-    "  -o FILE            write to FILE instead of the standard output\n"
+    "  -o FILE            write to FILE instead of the standard output; FILE is replaced\n"
+    "                     whole, and only when the run succeeds\n"
     "  --append           add to the end of the output file instead of replacing it\n"
     "  --basedir DIR      look base presets up in the folder DIR\n"
     "  --var NAME=VALUE   set a template variable (repeatable); \"start\" is the first day\n"
@@ -209,8 +210,7 @@ static int run(const struct Options *opts, Merge *merge)
     case MODE_FREQLIST:
         return merge_makefreqlist(merge);
     case MODE_FIELD:
-        merge_mergeprintfield(merge, opts->modearg);
-        return 1;
+        return merge_mergeprintfield(merge, opts->modearg);
     case MODE_TWOGEN:
         return merge_twogen(merge);
     case MODE_CONVERT:

@@ -86,6 +86,59 @@ printf '"Loaded_Frequencies=1"\r\n"Repeat_Each_Program=x"\r\n' > x.txt
 "$PM" --freqlist x.txt > out 2> err; status repeat 1 $?
 says repeat "Invalid program repeat in x.txt"
 
+# A named output changes only when a run succeeds: inputs are all loaded first, and the output is
+# replaced whole, so a run may also merge into its first input.
+printf 'old\r\n' > keep.txt
+"$PM" --merge -o keep.txt a.txt none.txt 2> err; status keep-bad-input 1 $?
+same keep-bad-input 'old\r\n' keep.txt
+"$PM" --twogen -o keep.txt a.txt 2> err; status keep-failed-run 1 $?
+same keep-failed-run 'old\r\n' keep.txt
+"$PM" --merge a.txt b.txt > merged; status merge-stdout 0 $?
+cp a.txt first.txt
+"$PM" --merge -o first.txt first.txt b.txt 2> err; status merge-into-first 0 $?
+cmp -s merged first.txt || { echo "FAIL merge-into-first: differs from the merge on the standard output"; fails=$((fails + 1)); }
+# A write that fails half-way (here at a file size limit) leaves the old output.
+i=0; : > big.txt
+while [ $i -lt 60 ]; do printf '"Loaded_Programs=P%d"\r\n"Loaded_Frequencies=%d"\r\n' $i $i >> big.txt; i=$((i + 1)); done
+(trap '' XFSZ; ulimit -f 1; "$PM" --csv -o keep.txt big.txt 2> err); status keep-file-too-large 1 $?
+says keep-file-too-large "Write error: File too large"
+same keep-file-too-large 'old\r\n' keep.txt
+ls ./*.tmp > /dev/null 2>&1 && { echo "FAIL temporaries left:"; ls ./*.tmp; fails=$((fails + 1)); }
+
+# The output through a link: the link stays, the file it names gets the content and keeps its mode.
+printf 'old' > real.out; chmod 640 real.out; ln -s real.out link.out
+"$PM" --field PresetName -o link.out a.txt; status link 0 $?
+same link 'Alpha\r\n' real.out
+[ -L link.out ] && [ "$(stat -c %a real.out)" = 640 ] || { echo "FAIL link: link or mode lost"; fails=$((fails + 1)); }
+# What is not a regular file is written where it is.
+"$PM" --field PresetName -o /dev/stdout a.txt > out; status dev-stdout 0 $?
+same dev-stdout 'Alpha\r\n' out
+"$PM" --field PresetName -o /dev/stdout a.txt | cat > out; status dev-stdout-pipe 0 $?
+same dev-stdout-pipe 'Alpha\r\n' out
+
+# Every mode reports a write error, to a named output and to the standard output.
+for args in "--merge a.txt b.txt" "--csv a.txt" "--freqlist a.txt" "--field PresetName a.txt" \
+            "--twogen a.txt b.txt" "--convert s1.txt base.txt" "--chain s1.txt base.txt"; do
+    # shellcheck disable=SC2086
+    "$PM" $args -o /dev/full 2> err; status "full output: $args" 1 $?
+    says "full output: $args" "Write error: No space left on device"
+    # shellcheck disable=SC2086
+    "$PM" $args > /dev/full 2> err; status "full standard output: $args" 1 $?
+    says "full standard output: $args" "Write error: No space left on device"
+done
+# --append adds to the file where it is; its failures say why.
+"$PM" --csv --append -o /dev/full a.txt 2> err; status append-full 1 $?
+says append-full "Write error: No space left on device"
+"$PM" --csv --append -o nodir/out.txt a.txt 2> err; status append-nodir 1 $?
+says append-nodir "Unable to open nodir/out.txt: No such file or directory"
+
+# A base preset is looked up below --basedir only: one that climbs out is not read.
+mkdir secret
+printf '"Preset_Notes=secret notes"\r\n' > secret/s.txt
+printf '"Base_Preset=../secret/s"\r\n' > climbs.txt
+"$PM" --field Preset_Notes --basedir "$T/bases" climbs.txt > out; status base-outside 0 $?
+same base-outside '\r\n' out
+
 # Command-line mistakes: status 2, nothing run.
 for args in "a.txt" "--csv --merge a.txt" "--bogus a.txt" "--var novalue --csv a.txt" "--csv --day x a.txt" \
             "--csv --second s2.txt a.txt" "--csv --field"; do

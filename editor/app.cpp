@@ -3,9 +3,13 @@
 #include "form1.h"
 #include "toolkit.h"
 
+#include <QFileInfo>
+#include <QLabel>
+
 namespace app {
 
 static Toolkit *currentToolkit = nullptr;
+static QString folder;
 
 QList<Form1 *> &forms()
 {
@@ -23,6 +27,16 @@ void setToolkit(Toolkit *toolkit)
     currentToolkit = toolkit;
 }
 
+QString lastFolder()
+{
+    return folder;
+}
+
+void rememberFolder(const QString &file)
+{
+    folder = QFileInfo(file).absolutePath();
+}
+
 QList<Form1 *> startUp(const QStringList &arguments)
 {
     QList<Form1 *> shown;
@@ -32,6 +46,11 @@ QList<Form1 *> startUp(const QStringList &arguments)
             form->showDocument();
             shown.append(form);
         } else {
+            // No window shows the reason: it goes to the standard error stream.
+            QString reason = form->msgLabel->text();
+            if (!reason.contains(argument))
+                reason = argument + QStringLiteral(": ") + reason;
+            toolkit().printError(QStringLiteral("Catenix: ") + reason);
             form->discard();
         }
     }

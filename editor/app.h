@@ -18,6 +18,11 @@ QList<Form1 *> &forms();
 Toolkit &toolkit();
 void setToolkit(Toolkit *toolkit); // not owned
 
+// The folder of the file last chosen in a file dialog, where dialogs without a document of their
+// own start; "" before the first choice.
+QString lastFolder();
+void rememberFolder(const QString &file);
+
 // Opens one window per argument that opens, or one empty window; answers the windows shown.
 QList<Form1 *> startUp(const QStringList &arguments);
 

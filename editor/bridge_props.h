@@ -19,7 +19,7 @@
     P(phase1, setPhase1, setPhase1, GEN)                                                           \
     P(phase2, setPhase2, setPhase2, GEN)                                                           \
     P(ramp, setRamp, setRamp, GEN)                                                                 \
-    P(runfor, setRunFor, setRunFor, OWN)                                                           \
+    P(runfor, setRunFor, setRunFor, GEN)                                                           \
     P(shadowconstant, setShadowConstant, setShadowConstant, GEN)                                   \
     P(shadowfactor, setShadowFactor, setShadowFactor, GEN)                                         \
     P(spacerfreq, setSpacerFreq, setSpacerFreq, GEN)                                               \

@@ -69,13 +69,20 @@ bool convertFiles(const QStringList &files, std::vector<QByteArray> &out)
 
 void selectIndices(QListWidget *listbox, const int *indices, int count)
 {
+    // One range per run of neighbours: the model merges single rows slowly, by the thousand.
     QItemSelection selection;
     const QAbstractItemModel *model = listbox->model();
+    const int rows = listbox->count();
     for (int i = 0; i < count; i++) {
-        if (indices[i] < 0 || indices[i] >= listbox->count())
+        const int first = indices[i];
+        if (first < 0 || first >= rows)
             continue;
-        const QModelIndex index = model->index(indices[i], 0);
-        selection.select(index, index);
+        int last = first;
+        while (i + 1 < count && indices[i + 1] == last + 1 && last + 1 < rows) {
+            last++;
+            i++;
+        }
+        selection.select(model->index(first, 0), model->index(last, 0));
     }
     listbox->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
@@ -98,6 +105,26 @@ void restoreSelection(QListWidget *listbox, Selection &val, int offset, int tota
     }
     selectIndices(listbox, data(val), len);
 }
+
+// Holds the refresh of the settings while a change refills the list and restores its selection,
+// then refreshes them once for the selection the change ends with. On the way the list passes
+// through an empty selection, which would disable the settings and take the focus out of them.
+class Document::HeldRefresh {
+public:
+    explicit HeldRefresh(Document &document) : doc(document) { doc.heldRefreshes++; }
+    ~HeldRefresh()
+    {
+        if (--doc.heldRefreshes > 0 || !doc.refreshPending)
+            return;
+        doc.refreshPending = false;
+        doc.selectionChanged(doc.form->selection());
+    }
+    HeldRefresh(const HeldRefresh &) = delete;
+    HeldRefresh &operator=(const HeldRefresh &) = delete;
+
+private:
+    Document &doc;
+};
 
 Document::Document(Form1 *form1, const QString &basedirectory) : form(form1), base(basedirectory)
 {
@@ -246,6 +273,10 @@ void Document::selectionChanged(const Selection &list)
 {
     if (suspendupdates)
         return;
+    if (heldRefreshes) {
+        refreshPending = true;
+        return;
+    }
     suspendupdates = 1;
     form->suspendupdates++;
     form->setMsg(QString());
@@ -264,7 +295,7 @@ void Document::selectionChanged(const Selection &list)
         BRIDGE_DOUBLE_PROPS(READ_VALUE)
         BRIDGE_INT_PROPS(READ_VALUE)
         BRIDGE_STRING_PROPS(READ_STRING)
-        v.time = fromLibrary(chain ? doc_timechildren(doc, arr, n) : doc_time(doc));
+        v.time = selectionTime(list);
         v.repeatchain = doc_repeatchain(doc);
 #undef READ_VALUE
 #undef READ_STRING
@@ -318,6 +349,7 @@ int Document::insertionPosition(const Selection &list, bool before) const
 
 void Document::afterInsert(QListWidget *listbox, Selection &list, int added, bool before)
 {
+    HeldRefresh held(*this);
     reloadall();
     restoreSelection(listbox, list, before ? added : 0, doc_childrencount(doc));
 }
@@ -351,11 +383,21 @@ int Document::paste(QListWidget *listbox, bool before)
     if (!haveDoc())
         return 0;
     Toolkit &tk = app::toolkit();
-    if (!tk.clipboardHasText()) {
+    const QString clip = tk.clipboardHasText() ? tk.clipboardText() : QString();
+    const QString trimmed = clip.trimmed();
+    if (trimmed.isEmpty()) {
         form->setMsg(QStringLiteral("Nothing in ClipBoard"));
         return 0;
     }
-    const QByteArray text = copystring(tk.clipboardText());
+    // Presets start with a quoted record; other text would only get a message about lines.
+    if (!trimmed.startsWith(QLatin1Char('"'))) {
+        form->setMsg(QStringLiteral("No presets in ClipBoard"));
+        return 0;
+    }
+    QByteArray text = copystring(clip);
+    // Text copied from an editor often stops short of the last line end, which the reader needs.
+    if (!text.endsWith('\n'))
+        text += "\r\n";
     Selection list = convertSelection(listbox);
     const int pos = insertionPosition(list, before);
     char err[errlen] = "";
@@ -410,6 +452,7 @@ bool Document::deleteSelection(QListWidget *listbox)
         return false;
     }
     doc_deletechildren(doc, data(list), count(list));
+    HeldRefresh held(*this);
     reloadall();
     listbox->clearSelection();
     return true;
@@ -426,6 +469,7 @@ void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int 
         return;
     }
     if (move(doc, data(list), count(list))) {
+        HeldRefresh held(*this);
         reloadall();
         restoreSelection(listbox, list, step, doc_childrencount(doc));
     }
@@ -441,6 +485,7 @@ void Document::moveDownSelection(QListWidget *listbox)
 // After an undo or redo the window takes back the selection and edited flag of the state reached.
 void Document::restoreAfterStep()
 {
+    HeldRefresh held(*this);
     int edited = 0;
     int selcount = 0;
     const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
@@ -481,7 +526,24 @@ int Document::redo()
     return 1;
 }
 
-int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
+// Many numbers enter the run time (run for, repeats, dwell multiplier, spacer): after any of
+// them the chain's time and the selection's are shown anew.
+void Document::refreshTimes(const Selection &list)
+{
+    form->setRuntime(runtime());
+    if (!list.empty())
+        form->setTime(selectionTime(list));
+}
+
+QString Document::selectionTime(const Selection &list)
+{
+    // A single preset lists its own name as the only item: its time is the preset's.
+    return fromLibrary(doc_childrencount(doc) != 0 ? doc_timechildren(doc, data(list), count(list))
+                                                   : doc_time(doc));
+}
+
+template <typename T, typename Setter>
+int Document::setNumber(T val, const Selection &list, Setter proc)
 {
     if (!haveDoc())
         return 0;
@@ -489,18 +551,20 @@ int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
         form->setMsg(QStringLiteral("No items selected"));
         return 0;
     }
-    return proc(doc, val, data(list), count(list));
+    const int r = proc(doc, val, data(list), count(list));
+    if (r)
+        refreshTimes(list);
+    return r;
+}
+
+int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
+{
+    return setNumber(val, list, proc);
 }
 
 int Document::setInt(int val, const Selection &list, IntSetter proc)
 {
-    if (!haveDoc())
-        return 0;
-    if (list.empty()) {
-        form->setMsg(QStringLiteral("No items selected"));
-        return 0;
-    }
-    return proc(doc, val, data(list), count(list));
+    return setNumber(val, list, proc);
 }
 
 int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrSetter proc)
@@ -519,6 +583,7 @@ int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrS
     }
     proc(doc, text.constData(), data(list), count(list));
     if (reload) {
+        HeldRefresh held(*this);
         reloadall();
         restoreSelection(listbox, list, 0, doc_childrencount(doc));
     }
@@ -548,20 +613,9 @@ BRIDGE_DOUBLE_PROPS(DEFINE_DOUBLE)
 BRIDGE_INT_PROPS(DEFINE_INT)
 BRIDGE_STRING_PROPS(DEFINE_STRING)
 
-int Document::setRunFor(double value, const Selection &list)
-{
-    const int r = setDouble(value, list, doc_setrunfor);
-    if (r)
-        form->setRuntime(runtime());
-    return r;
-}
-
 int Document::setRepeatChain(int value, const Selection &list)
 {
-    const int r = setInt(value, list, doc_setrepeatchain);
-    if (r)
-        form->setRuntime(runtime());
-    return r;
+    return setInt(value, list, doc_setrepeatchain);
 }
 
 int Document::setSequence(int value, const Selection &list)
@@ -573,7 +627,7 @@ int Document::setSequence(int value, const Selection &list)
         return 0;
     }
     const int r = doc_setrepeatsequence(doc, value, data(list), count(list));
-    form->setRuntime(runtime());
+    refreshTimes(list);
     return r;
 }
 

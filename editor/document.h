@@ -83,7 +83,11 @@ public:
     static void saveCopyData(void *context, const char *copy_data);
 
 private:
+    class HeldRefresh;
     bool haveDoc();
+    template <typename T, typename Setter> int setNumber(T val, const Selection &list, Setter proc);
+    void refreshTimes(const Selection &list);
+    QString selectionTime(const Selection &list);
     void restoreAfterStep();
     void moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step);
     QByteArray copystring(const QString &text, bool *ok = nullptr);
@@ -94,6 +98,9 @@ private:
     Doc *doc = nullptr;
     Form1 *form = nullptr;
     int suspendupdates = 0;
+    // While above 0, selection changes only mark the settings for one refresh afterwards.
+    int heldRefreshes = 0;
+    bool refreshPending = false;
     QString base;
 };
 

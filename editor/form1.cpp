@@ -16,17 +16,30 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextLayout>
 
 namespace {
 
 constexpr int errlen = 1024;
 
-const FileDialogRequest openPresetDialog{QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"),
-                                         QStringLiteral("txt")};
-const FileDialogRequest saveAsDialog{QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"),
-                                     QStringLiteral("txt")};
-const FileDialogRequest importPresetDialog{QStringLiteral("Orvane Preset (*.txt)|*.txt"),
-                                           QStringLiteral("txt")};
+// Dialogs start in the folder of the file last chosen, Save As at the document itself.
+FileDialogRequest openPresetDialog()
+{
+    return {QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"), QStringLiteral("txt"),
+            app::lastFolder()};
+}
+
+FileDialogRequest saveAsDialog(const QString &docName)
+{
+    return {QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"), QStringLiteral("txt"),
+            docName.isEmpty() ? app::lastFolder() : docName};
+}
+
+FileDialogRequest importPresetDialog()
+{
+    return {QStringLiteral("Orvane Preset (*.txt)|*.txt"), QStringLiteral("txt"),
+            app::lastFolder()};
+}
 
 // A data file or folder beside the executable (build or relocated tree), else in the data folder
 // of an install under a prefix, found from the executable so that a moved install finds it too.
@@ -123,21 +136,45 @@ void Form1::setMsg(const QString &text)
 
 void Form1::setSelectionLabel(const QString &text)
 {
-    selectionLabel->setText(text);
+    selectionText = text;
+    showSelectionText();
+}
+
+// The selection label's text wrapped at its width, the last of its lines ending in an ellipsis
+// when the text goes on.
+void Form1::showSelectionText()
+{
+    const QFont font = selectionLabel->font();
+    // A little narrower than the label, which wraps the lines again by its own measure.
+    const int width = std::max(selectionLabel->contentsRect().width() - 4, 1);
+    QTextLayout layout(selectionText, font);
+    layout.beginLayout();
+    QStringList lines;
+    bool cut = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == selectionLabelLines - 1) {
+            const QString rest = selectionText.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            cut = lines.last() != rest;
+            break;
+        }
+        lines << selectionText.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    selectionLabel->setText(cut ? lines.join(QLatin1Char('\n')) : selectionText);
 }
 
 qsizetype Form1::selectionLabelCapacity() const
 {
     const QScreen *screen = selectionLabel->screen();
-    const QSize area = screen ? screen->virtualSize() : QSize(8192, 8192);
+    const int width = screen ? screen->virtualSize().width() : 8192;
     const QFontMetrics metrics(selectionLabel->font());
     // The narrowest glyphs a name is likely to hold, packed edge to edge on every line.
     int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
     for (const QChar c : QStringLiteral(".,:;'|!iIlj"))
         narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
-    const qsizetype perLine = area.width() / std::max(narrowest, 1) + 1;
-    const qsizetype lines = area.height() / std::max(metrics.lineSpacing(), 1) + 1;
-    return perLine * lines;
+    return (width / std::max(narrowest, 1) + 1) * selectionLabelLines;
 }
 
 void Form1::setPresetCount(int n)
@@ -235,9 +272,10 @@ void Form1::aboutClosed()
 void Form1::openCommand()
 {
     setMsg(QString());
-    const QString path = app::toolkit().openFileDialog(this, openPresetDialog);
+    const QString path = app::toolkit().openFileDialog(this, openPresetDialog());
     if (path.isEmpty())
         return;
+    app::rememberFolder(path);
     const QList<Form1 *> snapshot = app::forms();
     for (Form1 *form : snapshot) {
         if (form->docName == path) {
@@ -274,9 +312,10 @@ Answer Form1::saveAs(bool dochecks)
         return Answer::Cancel;
     if (dochecks && checkLoop() != Answer::Ok)
         return Answer::Cancel;
-    const QString path = app::toolkit().saveFileDialog(this, saveAsDialog);
+    const QString path = app::toolkit().saveFileDialog(this, saveAsDialog(docName));
     if (path.isEmpty())
         return Answer::Cancel;
+    app::rememberFolder(path);
     return doc.saveAs(path, selection()) ? Answer::Ok : Answer::No;
 }
 
@@ -373,6 +412,8 @@ void Form1::aboutCommand()
     if (!haveabout || !about) {
         haveabout = true;
         about = new About(this);
+        // Over its window, not wherever the desktop puts new windows.
+        about->move(frameGeometry().center() - about->rect().center());
     }
     about->show();
     about->raise();
@@ -416,6 +457,9 @@ void Form1::undoCommand()
 void Form1::redoCommand()
 {
     setMsg(QString());
+    // The redo refills the settings: what is typed in the focused field goes first, or stays.
+    if (!commitFocusedField())
+        return;
     doc.redo();
 }
 
@@ -465,8 +509,11 @@ void Form1::selectAllCommand()
 void Form1::addPresetClicked()
 {
     setMsg(QString());
-    const QStringList files = app::toolkit().openFilesDialog(this, importPresetDialog);
-    if (!files.isEmpty() && doc.importPresets(files, presetsList, beforeCB->isChecked()))
+    const QStringList files = app::toolkit().openFilesDialog(this, importPresetDialog());
+    if (files.isEmpty())
+        return;
+    app::rememberFolder(files.first());
+    if (doc.importPresets(files, presetsList, beforeCB->isChecked()))
         havedoc = true;
 }
 
@@ -512,6 +559,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (settingsEvent(watched, event))
         return true;
+    if (watched == selectionLabel && event->type() == QEvent::Resize)
+        showSelectionText();
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

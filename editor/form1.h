@@ -9,6 +9,7 @@
 #include "toolkit.h"
 #include "validation.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -43,8 +44,9 @@ public:
     int openfile(const QString &fileName);
     void setMsg(const QString &text);
     void setSelectionLabel(const QString &text);
-    // The most characters the selection label could show, were it as large as the desktop.
+    // The most characters the selection label could show, were it as wide as the desktop.
     qsizetype selectionLabelCapacity() const;
+    static constexpr int selectionLabelLines = 3; // the label's height, whatever the selection
     void setPresetCount(int n);
     void setRuntime(const QString &text);
     void setDocName(const QString &name);
@@ -223,9 +225,12 @@ private:
     void enterField(QWidget *control);
     void escapeField();
     bool settingsEvent(QObject *watched, QEvent *event);
+    bool swallowsClick(QObject *watched, QEvent::Type type);
+    void holdFocus(QWidget *control);
     bool committed(const Selection &list);
     void validOption(QRadioButton *chosen, SetInt chosenSet, QRadioButton *other, SetInt otherSet);
     void updateTitle();
+    void showSelectionText();
     bool saveOnClose();
 
     // Edit commands go to the focused plain text field, if any.
@@ -239,9 +244,11 @@ private:
     void showOption(QRadioButton *button, int value);
 
     Document doc;
+    QString selectionText; // the selection label's whole text, before eliding
     QHash<const QObject *, void (Form1::*)(LeaveEvent &)> leaveHandlers;
     // A rejected field about to take the focus back: entering fields records nothing meanwhile.
     QPointer<QWidget> pendingFocus;
+    bool swallowRelease = false; // the press of this click went nowhere
 };
 
 #endif

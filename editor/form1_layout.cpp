@@ -43,6 +43,8 @@ void Form1::buildControls()
     msgLabel = new QLabel(central);
     msgLabel->setObjectName(QStringLiteral("msgLabel"));
     msgLabel->setFont(smallFont(msgLabel));
+    // Library messages quote names and paths, which are never markup.
+    msgLabel->setTextFormat(Qt::PlainText);
     QPalette hot = msgLabel->palette();
     hot.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     msgLabel->setPalette(hot);
@@ -80,10 +82,15 @@ void Form1::buildControls()
 
     selectionLabel = new QLabel(central);
     selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
+    selectionLabel->setTextFormat(Qt::PlainText);
     selectionLabel->setWordWrap(true);
     selectionLabel->setFont(smallFont(selectionLabel));
     selectionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    selectionLabel->setMinimumHeight(40);
+    // A few lines whatever the selection: the names that do not fit are elided.
+    selectionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    selectionLabel->setText(QStringList(selectionLabelLines, QStringLiteral("Xg")).join(u'\n'));
+    selectionLabel->setFixedHeight(selectionLabel->sizeHint().height());
+    selectionLabel->clear();
     selectionLabel->setForegroundRole(QPalette::PlaceholderText);
 
     auto *buttons = new QVBoxLayout();

@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QUrl>
+
+#include <cstdio>
 
 QString qtNameFilter(const QString &filter)
 {
@@ -30,6 +32,15 @@ static QStringList runFileDialog(QWidget *owner, const FileDialogRequest &reques
     dialog.setAcceptMode(accept);
     dialog.setNameFilter(qtNameFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.start.isEmpty()) {
+        const QFileInfo start(request.start);
+        if (start.isDir()) {
+            dialog.setDirectory(start.absoluteFilePath());
+        } else {
+            dialog.setDirectory(start.absolutePath());
+            dialog.selectFile(start.fileName());
+        }
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -77,6 +88,15 @@ Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
     case Answer::No: box.setDefaultButton(QMessageBox::No); break;
     case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
     }
+    // A box sized to its text alone can be too narrow for its caption, which the title bar then
+    // cuts short: leave room for the caption in a bold title font beside the title bar's buttons.
+    QFont title = box.font();
+    title.setBold(true);
+    const int captionWidth =
+        QFontMetrics(title).horizontalAdvance(request.caption) + titleBarButtons;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -101,21 +121,6 @@ void QtToolkit::setClipboardText(const QString &text)
     QGuiApplication::clipboard()->setText(text);
 }
 
-bool QtToolkit::to8bit(const QString &text, QByteArray &out)
-{
-    QStringEncoder encoder(QStringConverter::System);
-    out = encoder.encode(text);
-    return !encoder.hasError();
-}
-
-QString QtToolkit::from8bit(const char *text)
-{
-    if (!text)
-        return QString();
-    QStringDecoder decoder(QStringConverter::System);
-    return decoder.decode(QByteArrayView(text));
-}
-
 QString QtToolkit::executableFolder()
 {
     return QCoreApplication::applicationDirPath();
@@ -124,6 +129,11 @@ QString QtToolkit::executableFolder()
 bool QtToolkit::openWithSystemHandler(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtToolkit::printError(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 void QtToolkit::endProgram()

@@ -6,6 +6,9 @@
 
 class QtToolkit : public Toolkit {
 public:
+    // Room a title bar takes beside its caption: an icon and three buttons.
+    static constexpr int titleBarButtons = 120;
+
     QString openFileDialog(QWidget *owner, const FileDialogRequest &request) override;
     QStringList openFilesDialog(QWidget *owner, const FileDialogRequest &request) override;
     QString saveFileDialog(QWidget *owner, const FileDialogRequest &request) override;
@@ -13,10 +16,9 @@ public:
     bool clipboardHasText() override;
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
-    bool to8bit(const QString &text, QByteArray &out) override;
-    QString from8bit(const char *text) override;
     QString executableFolder() override;
     bool openWithSystemHandler(const QString &path) override;
+    void printError(const QString &line) override;
     void endProgram() override;
 };
 

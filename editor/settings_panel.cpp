@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <climits>
@@ -357,18 +358,16 @@ void Form1::setFieldEnabled(bool flag)
         group->setEnabled(flag);
 }
 
+// A control that already shows the text is left alone, so that refreshing the settings after a
+// commit keeps the cursor, the selected text and the undo steps of the control being typed in.
 void Form1::showDouble(QLineEdit *field, double value)
 {
-    const QString shown = formatNumber(value);
-    field->setText(shown);
-    lastText[field] = shown;
+    showText(field, formatNumber(value));
 }
 
 void Form1::showInt(QLineEdit *field, int value)
 {
-    const QString shown = value == INT_MIN ? QString() : QString::number(value);
-    field->setText(shown);
-    lastText[field] = shown;
+    showText(field, value == INT_MIN ? QString() : QString::number(value));
 }
 
 void Form1::showText(QWidget *control, const QString &value)
@@ -379,15 +378,22 @@ void Form1::showText(QWidget *control, const QString &value)
         QString shown = value;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         lastText[control] = shown;
-        notes->setPlainText(shown);
-        lastText[control] = notes->toPlainText();
+        if (fieldText(notes) != shown)
+            notes->setPlainText(shown);
+        lastText[control] = fieldText(notes);
         return;
     }
     lastText[control] = value;
-    if (auto *line = qobject_cast<QLineEdit *>(control))
-        line->setText(value);
-    else if (auto *box = qobject_cast<QComboBox *>(control))
+    if (auto *line = qobject_cast<QLineEdit *>(control)) {
+        if (line->text() != value)
+            line->setText(value);
+    } else if (auto *box = qobject_cast<QComboBox *>(control)) {
+        if (box->currentText() == value)
+            return;
+        // The arrow keys step on from the item shown, or from the top for any other text.
+        box->setCurrentIndex(box->findText(value));
         box->setEditText(value);
+    }
 }
 
 void Form1::showCheck(QCheckBox *box, int value)
@@ -614,8 +620,12 @@ QString Form1::fieldText(const QWidget *control) const
 {
     if (auto *line = qobject_cast<const QLineEdit *>(control))
         return line->text();
-    if (auto *notes = qobject_cast<const QPlainTextEdit *>(control))
-        return notes->toPlainText();
+    if (auto *notes = qobject_cast<const QPlainTextEdit *>(control)) {
+        // The raw text, as toPlainText() would turn no-break spaces into spaces.
+        QString text = notes->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
     if (auto *box = qobject_cast<const QComboBox *>(control))
         return box->currentText();
     return QString();
@@ -825,10 +835,45 @@ void Form1::escapeField()
         notes->setPlainText(restore);
 }
 
-// Focus changes and Escape in the settings fields; answers whether the event was consumed.
+// A rejected field takes the focus back once the focus change that left it is over.
+void Form1::holdFocus(QWidget *control)
+{
+    pendingFocus = control;
+    QTimer::singleShot(0, control, [this, control] {
+        // Left by switching tabs: its tab comes back with it.
+        for (QWidget *w = control; w; w = w->parentWidget())
+            if (tabControl->indexOf(w) >= 0)
+                tabControl->setCurrentWidget(w);
+        control->setFocus(Qt::OtherFocusReason);
+        pendingFocus = nullptr;
+    });
+}
+
+// The click that tried to leave a rejected field does nothing else: it would select other
+// children or press a button or a box, and clear the message that says why the field holds on.
+bool Form1::swallowsClick(QObject *watched, QEvent::Type type)
+{
+    if (type == QEvent::MouseButtonRelease && swallowRelease) {
+        swallowRelease = false;
+        return true;
+    }
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) || !pendingFocus)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || widget == pendingFocus ||
+        pendingFocus->isAncestorOf(widget))
+        return false;
+    swallowRelease = true;
+    return true;
+}
+
+// Focus changes, Escape and clicks around the settings fields; answers whether the event was
+// consumed.
 bool Form1::settingsEvent(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (swallowsClick(watched, type))
+        return true;
     if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress)
         return false;
     if (!leaveHandlers.contains(watched))
@@ -848,12 +893,11 @@ bool Form1::settingsEvent(QObject *watched, QEvent *event)
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return false;
-    if (!leaveField(control)) {
-        pendingFocus = control;
-        QTimer::singleShot(0, control, [this, control] {
-            control->setFocus(Qt::OtherFocusReason);
-            pendingFocus = nullptr;
-        });
-    }
+    // A field the focus passes on its way back to a rejected one was not edited: validating it
+    // would only clear the rejection's message.
+    if (pendingFocus && control != pendingFocus)
+        return false;
+    if (!leaveField(control))
+        holdFocus(control);
     return false;
 }

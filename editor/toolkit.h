@@ -3,6 +3,8 @@
 #ifndef CATENIX_TOOLKIT_H
 #define CATENIX_TOOLKIT_H
 
+#include "eightbit.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,13 @@ struct MessageBoxRequest {
     bool question = false; // question icon
 };
 
-// A file dialog's filter is "Description|pattern"; the default extension has no dot.
+// A file dialog's filter is "Description|pattern"; the default extension has no dot. The dialog
+// starts in `start` when it names a folder, or proposes the file it names in that file's folder;
+// an empty `start` leaves the choice to the toolkit.
 struct FileDialogRequest {
     QString filter;
     QString defaultExtension;
+    QString start;
 };
 
 class Toolkit {
@@ -41,12 +46,15 @@ public:
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
 
-    // 8-bit text of the library, in the system's code page both ways.
-    virtual bool to8bit(const QString &text, QByteArray &out) = 0;
-    virtual QString from8bit(const char *text) = 0;
+    // 8-bit text of the library: one conversion for every toolkit, so that tests use it too.
+    bool to8bit(const QString &text, QByteArray &out) { return eightbit::encode(text, out); }
+    QString from8bit(const char *text) { return eightbit::decode(text); }
 
     virtual QString executableFolder() = 0;
     virtual bool openWithSystemHandler(const QString &path) = 0;
+
+    // One line on the standard error stream.
+    virtual void printError(const QString &line) = 0;
 
     // Ends the event loop: the last window has gone or the user chose Exit.
     virtual void endProgram() = 0;

@@ -1,6 +1,7 @@
 // Bad input wherever a user can give a file: binary bytes, huge lines, missing line ends, NUL
-// bytes, non-UTF-8 text, a directory or a missing file, and unusable save targets. Each gives its
-// message and keeps nothing of a refused file; 8-bit text is taken byte for byte.
+// bytes, non-UTF-8 text, a directory, a FIFO or a device, or a missing file, and unusable save
+// targets. Each gives its message and keeps nothing of a refused file; 8-bit text is taken byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "doc.h"
 #include "full.h"
 #include "preset_helpers.h"
+#include "preset_props.h"
 #include "template.h"
 #include "testutil.h"
 
@@ -150,7 +152,7 @@ const ReaderCase READER_CASES[] = {
     {"prefs: binary", prefs_message, BINARY, "Invalid pref at line 1 in %s"},
     {"prefs: missing last line end", prefs_message, "A=a.txt\r\nB=b.txt", ""},
     {"prefs: non-UTF-8", prefs_message, "\xe9t\xe9=\xff.txt\r\n", ""},
-    {"prefs: directory", prefs_message, DIRECTORY, "Unable to read prefs file %s: Is a directory"},
+    {"prefs: directory", prefs_message, DIRECTORY, "Unable to open prefs file %s: Is a directory"},
     {"prefs: missing", prefs_message, MISSING, "Unable to open prefs file %s"},
 };
 
@@ -167,11 +169,73 @@ TEST_P(ReaderFiles, GiveTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(Bad, ReaderFiles, ::testing::ValuesIn(READER_CASES));
 
+std::string preset_message(const std::string &path)
+{
+    Doc *doc = doc_new(nullptr);
+    char err[1024] = "";
+    int ok = doc_openfile(doc, path.c_str(), err, sizeof err, nullptr, 0);
+    doc_free(doc);
+    return ok ? "" : err;
+}
+
+std::string template_message(const std::string &path)
+{
+    Manager m;
+    vector *list = vector_pointer_init(0);
+    vector_append_element(list, objman_add_string(m.objman, "\"PresetName=t\"\r\n"));
+    Preset *p = preset_new_objman(list, "t.txt", nullptr, 0, m.objman);
+    preset_ownlist(p);
+    maptable *vars = maptable_string_create(4);
+    maptable_put(vars, "template", (void *)path.c_str());
+    preset_setvars(p, vars);
+    int ok = maketemplate(p);
+    maptable_free(vars);
+    return ok ? "" : m.error();
+}
+
+// A base preset that is not a regular file counts as missing, with the reader's message.
+std::string base_message(const std::string &path)
+{
+    Manager m;
+    std::filesystem::path file(path);
+    std::string folder = file.parent_path().string() + "/";
+    std::string preset = folder + "uses-base.txt";
+    write_file(preset, crlf({"\"Base_Preset=" + file.stem().string() + "\""}));
+    Preset *p = preset_new_from_file_objman_base(preset.c_str(), nullptr, m.objman, folder.c_str());
+    if (!p)
+        return "preset failed: " + m.error();
+    return preset_amplitude(p) == 5 ? m.error() : "";
+}
+
+// Every reader on a FIFO that nobody writes to, in a child so that a reader that waits fails the
+// test instead of hanging it; and a device.
+TEST(SpecialFiles, AreRefusedAtOnce)
+{
+    const struct {
+        const char *name;
+        std::string (*read)(const std::string &path);
+        const char *message;
+    } readers[] = {
+        {"preset", preset_message, "Unable to open preset file %s: not a regular file"},
+        {"base preset", base_message, "Unable to open preset file %s: not a regular file"},
+        {"template", template_message, "Unable to open template file %s: not a regular file"},
+        {"description", description_message, "Unable to read file %s: not a regular file"},
+        {"preferences", prefs_message, "Unable to open prefs file %s: not a regular file"},
+    };
+    for (const auto &c : readers) {
+        TempDir dir;
+        std::string fifo = dir.file("input.txt");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        EXPECT_EQ(run_in_child([&] { return c.read(fifo); }, 10), with_path(c.message, fifo)) << c.name;
+    }
+    EXPECT_EQ(preset_message("/dev/zero"), "Unable to open preset file /dev/zero: not a regular file");
+}
+
 // A template that cannot be read fails the save and leaves the target alone.
 TEST(TemplateFiles, UnreadableTemplateFailsTheSave)
 {
     const Case cases[] = {
-        {"directory", DIRECTORY, "Error reading template: Is a directory"},
+        {"directory", DIRECTORY, "Unable to open template file %s: Is a directory"},
         {"missing", MISSING, "Unable to open template file %s"},
     };
     for (const Case &c : cases) {
@@ -192,7 +256,7 @@ TEST(TemplateFiles, UnreadableTemplateFailsTheSave)
         EXPECT_EQ(preset_saveas(p, target.c_str()), 0) << c.name;
         EXPECT_EQ(m.error(), with_path(c.message, tmpl)) << c.name;
         EXPECT_EQ(read_file(target), "old\r\n") << c.name;
-        EXPECT_FALSE(file_exists(target + ".tmp")) << c.name;
+        EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{}) << c.name;
         maptable_free(vars);
     }
 }
@@ -217,7 +281,7 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
     } targets[] = {
         {folder, "Unable to save " + folder + ": Is a directory"},
         {readonly, "Unable to access " + readonly + ": Permission denied"},
-        {dir.file("none/x.txt"), "Unable to open " + dir.file("none/x.txt") + ".tmp: No such file or directory"},
+        {dir.file("none/x.txt"), "Unable to open " + dir.file("none/x.txt") + ": No such file or directory"},
     };
     for (const Target &t : targets) {
         // Root may write any file, so every save runs as an unprivileged user in a child.
@@ -234,7 +298,7 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
             return std::to_string(ok) + std::to_string(later) + ":" + err;
         });
         EXPECT_EQ(msg, "01:" + t.message) << t.path;
-        EXPECT_FALSE(file_exists(t.path + ".tmp"));
+        EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
     }
     EXPECT_EQ(read_file(folder + "/keep"), "precious");
     EXPECT_EQ(read_file(readonly), "old bytes");

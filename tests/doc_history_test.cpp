@@ -189,7 +189,7 @@ TEST_F(History, AFailedSaveKeepsItsStateAndTheFlag)
     ASSERT_EQ(doc_setamplitude(doc, 3, sel, 1), 1);
     std::string target = path("missing/out.txt");
     EXPECT_EQ(doc_saveas(doc, target.c_str(), err, sizeof err, sel, 1), 0);
-    EXPECT_EQ(std::string(err), "Unable to open " + target + ".tmp: No such file or directory");
+    EXPECT_EQ(std::string(err), "Unable to open " + target + ": No such file or directory");
     EXPECT_STREQ(doc_lasterror(doc), err);
     EXPECT_EQ(doc->edited, 1);
     EXPECT_EQ(vector_length(doc->presets), 3);

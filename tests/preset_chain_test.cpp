@@ -410,7 +410,7 @@ TEST_F(Chain, CopiesCarryASetRepeatCountToTheSave)
     EXPECT_EQ(read_file(dir.file("out.txt")), crlf({START, "\"Id=0\"", "\"Repeat_Chain=7\"", END}) + chain_text({"1"}));
 }
 
-TEST_F(Chain, ChainWithoutChildrenCannotStoreASetRepeatCount)
+TEST_F(Chain, ChainWithoutChildrenIsNotSavedEvenWithASetRepeatCount)
 {
     Preset *chain = read("c.txt", chain_text({"0", "1"}));
     const int both[] = {0, 1};
@@ -418,7 +418,7 @@ TEST_F(Chain, ChainWithoutChildrenCannotStoreASetRepeatCount)
     preset_setrepeatchain(chain, 3);
     std::string target = dir.file("out.txt");
     EXPECT_EQ(preset_saveas(chain, target.c_str()), 0);
-    EXPECT_EQ(m.error(), "Unable to save " + target + ": Out of memory");
+    EXPECT_EQ(m.error(), "Unable to save " + target + ": the chain has no presets");
     EXPECT_FALSE(file_exists(target));
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
 
 #include "preset_helpers.h"
 #include "preset_props.h"
@@ -354,6 +355,41 @@ TEST_F(Props, BackslashesInBaseNames)
         std::string name = "b" + std::to_string(n++) + ".txt";
         Preset *p = load(name, Lines{std::string("\"Base_Preset=") + c.name + "\""}, basedir.c_str());
         EXPECT_EQ(preset_amplitude(p), 6) << m.error();
+    }
+}
+
+// A base preset is read from below its folder only: a name that climbs out counts as missing, with
+// a message, and the defaults apply.
+TEST_F(Props, BasePresetsStayBelowTheirFolder)
+{
+    struct Case {
+        const char *what;
+        std::string name; // the Base_Preset text
+        bool read;        // the base preset's amplitude arrives
+    } cases[] = {
+        {"below the folder", "sub/inner", true},
+        {"up and out", "../secret/s", false},
+        {"up and out, Windows separators", "..\\secret\\s", false},
+        {"down, then further up", "sub/../../secret/s", false},
+        // Links in the folder were put there by its owner, not by a preset: they are followed.
+        {"a link in the folder", "linked", true},
+    };
+    std::string bases = dir.file("bases");
+    std::filesystem::create_directories(bases + "/sub");
+    std::filesystem::create_directories(dir.file("secret"));
+    write_file(bases + "/sub/inner.txt", crlf({"\"Out1_Amplitude=9\""}));
+    write_file(dir.file("secret/s.txt"), crlf({"\"Out1_Amplitude=9\""}));
+    ASSERT_EQ(symlink("../secret/s.txt", (bases + "/linked.txt").c_str()), 0);
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager fresh;
+        std::string name = "p" + std::to_string(n++) + ".txt";
+        write_file(dir.file(name), crlf({"\"Base_Preset=" + c.name + "\""}));
+        Preset *p = preset_new_from_file_objman_base(dir.file(name).c_str(), nullptr, fresh.objman, (bases + "/").c_str());
+        ASSERT_NE(p, nullptr) << fresh.error();
+        EXPECT_EQ(preset_amplitude(p), c.read ? 9 : 5);
+        EXPECT_EQ(fresh.error(), c.read ? "" : "Base preset " + c.name + " is outside the base folder");
     }
 }
 

@@ -106,7 +106,7 @@ TEST_F(Write, SavedFileReadsBackAndSavesAgainByteForByte)
                            "\"Out1_Amplitude=7.5\"", END, START}) +
                          notes + crlf({"\"Square_Spike_Ratio=2\"", "\"Unknown(3)=q\"", END}));
     EXPECT_STREQ(p->filename, target.c_str());
-    EXPECT_FALSE(file_exists(target + ".tmp"));
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
 
     Preset *q = preset_new_from_file_objman(target.c_str(), nullptr, m.objman);
     ASSERT_NE(q, nullptr);
@@ -197,7 +197,7 @@ TEST_F(Write, SaveIntoMissingDirectoryFailsAndKeepsFileName)
     const char *before = p->filename;
     std::string target = dir.file("nodir/t.txt");
     EXPECT_EQ(preset_saveas(p, target.c_str()), 0);
-    EXPECT_EQ(m.error(), "Unable to open " + target + ".tmp: No such file or directory");
+    EXPECT_EQ(m.error(), "Unable to open " + target + ": No such file or directory");
     EXPECT_EQ(p->filename, before);
 }
 
@@ -208,12 +208,13 @@ TEST_F(Write, UnnamedPresetIsNotSavedIntoTheWorkingFolder)
     Preset *p = preset_new_objman(list, "", nullptr, 0, m.objman);
     ASSERT_NE(p, nullptr);
     preset_ownlist(p);
+    auto before = temporaries(".");
     EXPECT_EQ(preset_save(p), 0);
-    EXPECT_EQ(m.error(), "Unable to open .tmp: No such file or directory");
-    EXPECT_FALSE(file_exists(".tmp"));
+    EXPECT_EQ(m.error(), "Unable to open : No such file or directory");
+    EXPECT_EQ(temporaries("."), before);
 }
 
-TEST_F(Write, FailedRenameLeavesTargetIntactAndRemovesTemporary)
+TEST_F(Write, DirectoryTargetIsLeftIntact)
 {
     Preset *p = read("s.txt", crlf({"\"A=1\""}));
     std::string target = dir.file("isdir");
@@ -223,16 +224,21 @@ TEST_F(Write, FailedRenameLeavesTargetIntactAndRemovesTemporary)
     EXPECT_EQ(preset_saveas(p, target.c_str()), 0);
     EXPECT_EQ(m.error(), "Unable to save " + target + ": Is a directory");
     EXPECT_EQ(read_file(target + "/keep"), "precious");
-    EXPECT_FALSE(file_exists(target + ".tmp"));
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
     EXPECT_EQ(p->filename, before);
 }
 
-TEST_F(Write, OverlongTemporaryNameIsRefusedNotCut)
+// The temporary's name must fit a folder entry even where the target's only just does.
+TEST_F(Write, LongFileNamesSaveUpToTheSystemsLimit)
 {
     Preset *p = read("s.txt", crlf({"\"A=1\""}));
-    std::string target = dir.path() + "/" + std::string(200, 'd') + "/" + std::string(900, 'n');
-    EXPECT_EQ(preset_saveas(p, target.c_str()), 0);
-    EXPECT_EQ(m.error(), "Unable to open " + target + ".tmp: File name too long");
+    std::string longest = dir.file(std::string(255, 'n'));
+    ASSERT_EQ(preset_saveas(p, longest.c_str()), 1) << m.error();
+    EXPECT_EQ(read_file(longest), crlf({START, "\"PresetName=s\"", "\"A=1\"", END}));
+    std::string overlong = dir.file(std::string(256, 'n'));
+    EXPECT_EQ(preset_saveas(p, overlong.c_str()), 0);
+    EXPECT_EQ(m.error(), "Unable to open " + overlong + ": File name too long");
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
 }
 
 // Root may write any file, so the read-only target is tried as an unprivileged user in a child process.
@@ -249,7 +255,7 @@ TEST_F(Write, ReadOnlyTargetIsNotReplaced)
     });
     EXPECT_EQ(msg, "0:Unable to access " + target + ": Permission denied");
     EXPECT_EQ(read_file(target), "old bytes");
-    EXPECT_FALSE(file_exists(target + ".tmp"));
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(Write, OutOfMemoryWhileSavingFailsCleanly)
@@ -274,7 +280,7 @@ TEST_F(Write, OutOfMemoryWhileSavingFailsCleanly)
         } else {
             failures++;
             EXPECT_NE(m.error().find("Out of memory"), std::string::npos) << n << ": " << m.error();
-            EXPECT_FALSE(file_exists(fresh + ".tmp"));
+            EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
         }
     }
     EXPECT_GT(failures, 0);

@@ -71,12 +71,12 @@ TEST(SaveKill, TargetIsAlwaysOldOrNew)
         std::string now = read_file(target);
         ASSERT_TRUE(now == old || now == fresh) << "iteration " << i << ": " << now.size() << " bytes";
         (now == old ? saw_old : saw_new)++;
-        saw_leftover += file_exists(target + ".tmp");
+        saw_leftover = (int)temporaries(dir.path()).size();
     }
-    // A temporary file left by a killed save does not stop the next one.
+    // Temporaries left by killed saves do not stop the next one, which leaves none of its own.
     ASSERT_EQ(preset_saveas(p, target.c_str()), 1) << m.error();
     EXPECT_EQ(read_file(target), fresh);
-    EXPECT_FALSE(file_exists(target + ".tmp"));
+    EXPECT_EQ((int)temporaries(dir.path()).size(), saw_leftover);
     EXPECT_GT(saw_old, 0);
     EXPECT_GT(saw_new, 0);
     RecordProperty("killed_mid_write", saw_leftover);

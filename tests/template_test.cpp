@@ -274,7 +274,7 @@ TEST_F(PresetTemplate, FailuresKeepTheNotes)
          "Unable to open template file " + dir.file("absent.txt")},
         {"no variables", "t.txt", "$(start)", false, "No variables specifed for template"},
         {"empty file", "t.txt", "", true, "Template file " + dir.file("t.txt") + " is empty"},
-        {"unreadable", "sub", "-", true, "Error reading template: Is a directory"},
+        {"unreadable", "sub", "-", true, "Unable to open template file " + dir.file("sub") + ": Is a directory"},
         // The notes would end at the quote when read back.
         {"quote in the text", "t.txt", "say \"$(start)\"", true,
          "Template " + dir.file("t.txt") + " puts a double quote into the notes"},

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ std::string read_file(const std::string &path)
 
 bool file_exists(const std::string &path) { return std::filesystem::exists(path); }
 
-std::string run_unprivileged(const std::function<std::string()> &body)
+std::string run_in_child(const std::function<std::string()> &body, unsigned seconds)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -51,8 +52,7 @@ std::string run_unprivileged(const std::function<std::string()> &body)
         return "child failed";
     if (pid == 0) {
         close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+        alarm(seconds);
         std::string msg = body();
         ssize_t w = write(fds[1], msg.data(), msg.size());
         _exit(w == (ssize_t)msg.size() ? 0 : 3);
@@ -66,6 +66,28 @@ std::string run_unprivileged(const std::function<std::string()> &body)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msg : "child failed";
+}
+
+std::string run_unprivileged(const std::function<std::string()> &body)
+{
+    return run_in_child([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
+            _exit(2);
+        return body();
+    });
+}
+
+std::vector<std::string> temporaries(const std::string &folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            found.push_back(name);
+    }
+    return found;
 }
 
 std::string crlf(std::initializer_list<std::string> lines)

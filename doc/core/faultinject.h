@@ -1,9 +1,20 @@
-// Test seam for the safe save: makes the n-th write, flush, fsync, close or rename of a save fail,
-// so tests can prove that every failure leaves the target whole. Release builds compile it away.
+// Test seam for the safe save: makes the n-th creation of a temporary, write, flush, fsync, keeping
+// of permissions, close, rename or folder sync of a save fail, so tests can prove that every failure
+// leaves the target whole. Release builds compile it away.
 #ifndef DOC_FAULTINJECT_H
 #define DOC_FAULTINJECT_H
 
-enum FaultKind { FAULT_WRITE, FAULT_FLUSH, FAULT_FSYNC, FAULT_CLOSE, FAULT_RENAME, FAULT_KINDS };
+enum FaultKind {
+    FAULT_CREATE,
+    FAULT_WRITE,
+    FAULT_FLUSH,
+    FAULT_FSYNC,
+    FAULT_PERMS,
+    FAULT_CLOSE,
+    FAULT_RENAME,
+    FAULT_DIRSYNC,
+    FAULT_KINDS
+};
 
 #ifdef DOC_TESTING
 // Counts one operation of `kind`; 1 (with errno set to EIO) when this is the one that must fail.

@@ -26,6 +26,9 @@ DOC_API void doc_free(Doc *doc);
 
 DOC_API int doc_openfile(Doc *doc, const char *filename, char *err, int errlen, const int *list,
                          int length);
+/* Saves the chain by replacing the file whole, in one step: links to it are kept, and so are its
+ * permissions. A chain the library could not read back (no children, an empty first or last child)
+ * is refused, and the old file stays. */
 DOC_API int doc_save(Doc *doc, char *err, int errlen, const int *list, int len);
 DOC_API int doc_saveas(Doc *doc, const char *filename, char *err, int errlen, const int *list,
                        int len);

@@ -4,10 +4,14 @@
  * full-preset descriptions into a preset or a chain of child presets.
  *
  * Every operation writes to the output chosen in merge_new (a file, or the standard output when
- * `outname` is null) after what earlier operations wrote. A failure answers 0 (or null) and copies
- * every message written since merge_new into the caller's `errstr` (at most `errlen` - 1 bytes and
- * a NUL; nothing with an `errlen` of 0). A failed operation leaves the Merge usable; merge_free
- * closes a named output, and never the standard output.
+ * `outname` is null) after what earlier operations wrote. A named output is replaced safely: each
+ * operation that succeeds makes everything written so far the file's whole content in one step
+ * (links to it are kept, and so are its permissions), and one that fails leaves the file as the
+ * operations before it left it. An output that is not a regular file (a terminal, a pipe) and an
+ * output appended to are written where they are. A failure answers 0 (or null) and copies every
+ * message written since merge_new into the caller's `errstr` (at most `errlen` - 1 bytes and a NUL;
+ * nothing with an `errlen` of 0). A failed operation leaves the Merge usable; merge_free closes a
+ * named output, and never the standard output.
  */
 #ifndef DOC_MERGE_H
 #define DOC_MERGE_H
@@ -30,9 +34,10 @@ DOC_API void *maptable_get(maptable *table, const char *key);
 DOC_API void maptable_free(maptable *table);
 
 /*
- * Opens the output ("ab" with `append`, else "wb") and loads the `argc` preset files, passing them
- * `vars` (not owned; "template" names a notes template, "start" the first day of a conversion) and
- * looking base presets up in `basedir`. Null on failure, after copying the reason.
+ * Loads the `argc` preset files, passing them `vars` (not owned; "template" names a notes template,
+ * "start" the first day of a conversion) and looking base presets up in `basedir`, then opens the
+ * output: added to with `append`, else replaced by what the operations write. Null on failure, after
+ * copying the reason; the output is then left as it was (with `append`, created if missing).
  */
 DOC_API Merge *merge_new(const char *outname, int argc, const char *const *argv, int append, maptable *vars,
                          char *errstr, int errlen, const char *basedir);
@@ -44,8 +49,9 @@ DOC_API int merge_mergepresets(Merge *merge);
 DOC_API int merge_makecsv(Merge *merge);
 /* One frequency list line per preset (per child of a chain). */
 DOC_API int merge_makefreqlist(Merge *merge);
-/* One line per preset with the value of `label`; an empty line where a preset lacks it. */
-DOC_API void merge_mergeprintfield(Merge *merge, const char *label);
+/* One line per preset with the value of `label`; an empty line where a preset lacks it. 0 only when
+ * the output cannot be written. */
+DOC_API int merge_mergeprintfield(Merge *merge, const char *label);
 /* The two-generator list of exactly two presets, as bare text. */
 DOC_API int merge_twogen(Merge *merge);
 /* Converts one or two descriptions (`fullpreset2` may be null), days numbered from `startday`,

@@ -6,6 +6,7 @@
 #include "full.h"
 #include "preset_chain.h"
 #include "preset_props.h"
+#include "readfile.h"
 #include "util.h"
 #include "xmalloc.h"
 
@@ -43,11 +44,8 @@ Preset *cache_base(Prefs *prefs, Preset *loaded, const char *file)
 
 maptable *prefs_read(const char *prefs_file, Out *err)
 {
-    FILE *in = fopen(prefs_file, "rb");
-    if (!in) {
-        out_errf(err, 0, "Unable to open prefs file %s", prefs_file);
-        return nullptr;
-    }
+    FILE *in = readfile_open(prefs_file, err, "Unable to open prefs file %s", 0);
+    if (!in) return nullptr;
     maptable *map = maptable_string_create(0);
     char line[PREFS_LINEBUF];
     bool ok = map != nullptr;

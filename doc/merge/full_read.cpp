@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "full.h"
+#include "readfile.h"
 #include "util.h"
 #include "xmalloc.h"
 
@@ -51,7 +52,7 @@ constexpr maptable_procs entry_procs = {free_entry};
 // Closes the file on every path out of the reader.
 struct File {
     FILE *file;
-    explicit File(const char *name) : file(fopen(name, "rb")) {}
+    explicit File(FILE *opened) : file(opened) {}
     ~File()
     {
         if (file) fclose(file);
@@ -70,8 +71,8 @@ struct Buffer {
 
 int read_lines(Full *fullp)
 {
-    File in(fullp->name);
-    if (!in.file) return out_errf(fullp->err, 0, "Unable to read file %s", fullp->name);
+    File in(readfile_open(fullp->name, fullp->err, "Unable to read file %s", 0));
+    if (!in.file) return 0;
     Buffer line(FULL_LINEBUF);
     if (!line.data) return out_of_memory(fullp);
     while (fgets(line.data, FULL_LINEBUF, in.file)) {

@@ -10,13 +10,15 @@
 #include "preset_outputs.h"
 #include "preset_merge.h"
 #include "preset_props.h"
+#include "savefile.h"
 #include "template.h"
 #include "xmalloc.h"
 
 struct Merge {
     vector *presets;  // Preset*, owned by objman; operations may append
-    char *filename;   // owned copy of the output name; null for the standard output
-    FILE *out;        // owned when `filename` is set; the standard output is never closed
+    SaveFile *save;   // the named output; null for the standard output, which is never closed
+    FILE *out;        // where the current operation writes
+    int started;      // an operation has written since the output was opened or last committed
     maptable *vars;   // not owned
     char *errstr;     // not owned
     int errlen;
@@ -46,12 +48,33 @@ int preset_count(const Merge *merge) { return vector_length(merge->presets); }
 
 Preset *first_preset(Merge *merge) { return static_cast<Preset *>(vector_elementat(merge->presets, 0)); }
 
-// Buffered bytes reach the output at the end of each operation, so a full disk is reported by the
-// operation that wrote them rather than lost when the file is closed.
+// Every operation starts from what the operations before it committed: a named output drops what a
+// failed one left behind.
+int begin(Merge *merge)
+{
+    if (!merge)
+        return 0;
+    if (!merge->save) {
+        clearerr(merge->out);
+        return 1;
+    }
+    if (merge->started && !savefile_restart(merge->save))
+        return copy_error(merge);
+    merge->started = 1;
+    merge->out = savefile_stream(merge->save);
+    return 1;
+}
+
+// A successful operation's output reaches its place whole, so a full disk is reported by the
+// operation that wrote it; a named output that is replaced changes only now.
 int finish(Merge *merge, int ok)
 {
-    if (fflush(merge->out) != 0 && ok)
+    if (merge->save) {
+        if (ok && !savefile_commit(merge->save))
+            ok = 0;
+    } else if ((fflush(merge->out) != 0 || ferror(merge->out)) && ok) {
         ok = out_err(merge->err, "Write error", 1);
+    }
     return ok ? 1 : copy_error(merge);
 }
 
@@ -116,21 +139,8 @@ Merge *merge_new(const char *outname, int argc, const char *const *argv, int app
         merge_free(merge);
         return nullptr;
     }
-    if (outname) {
-        if (!(merge->filename = xstrdup(outname))) {
-            fail(merge, "Out of memory");
-            merge_free(merge);
-            return nullptr;
-        }
-        FILE *file = fopen(outname, append ? "ab" : "wb");
-        if (!file) {
-            out_errf(merge->err, 0, "Unable to open %s", outname);
-            copy_error(merge);
-            merge_free(merge);
-            return nullptr;
-        }
-        merge->out = file;
-    }
+    // Every input is loaded before the output is touched, so that a run that cannot start leaves
+    // it as it was, and an input may also be the output.
     for (int i = 0; argv && i < argc; i++) {
         Preset *preset = preset_new_from_file_objman_base(argv[i], vars, merge->objman, basedir);
         if (!preset || vector_append_element(merge->presets, preset) < 0) {
@@ -146,6 +156,12 @@ Merge *merge_new(const char *outname, int argc, const char *const *argv, int app
         merge_free(merge);
         return nullptr;
     }
+    if (outname && !(merge->save = savefile_open(outname, SAVEFILE_INPLACE | (append ? SAVEFILE_APPEND : 0),
+                                                 merge->err))) {
+        copy_error(merge);
+        merge_free(merge);
+        return nullptr;
+    }
     return merge;
 }
 
@@ -153,11 +169,7 @@ void merge_free(Merge *merge)
 {
     if (!merge)
         return;
-    if (merge->filename) {
-        xfree(merge->filename);
-        if (merge->out != stdout)
-            fclose(merge->out);
-    }
+    savefile_close(merge->save);
     if (merge->presets)
         vector_free(merge->presets);
     objman_free(merge->objman);
@@ -170,6 +182,8 @@ int merge_mergepresets(Merge *merge)
         return 0;
     if (preset_count(merge) == 0)
         return fail(merge, "No presets specified");
+    if (!begin(merge))
+        return 0;
     Preset *first = first_preset(merge);
     const char *templ = template_var(merge);
     int ok = (!templ || preset_settemplate(first, templ)) && preset_merge(first, merge->presets, 0) &&
@@ -179,7 +193,7 @@ int merge_mergepresets(Merge *merge)
 
 int merge_makecsv(Merge *merge)
 {
-    if (!merge)
+    if (!begin(merge))
         return 0;
     int ok = 1;
     for (int i = 0; ok && i < preset_count(merge); i++)
@@ -189,7 +203,7 @@ int merge_makecsv(Merge *merge)
 
 int merge_makefreqlist(Merge *merge)
 {
-    if (!merge)
+    if (!begin(merge))
         return 0;
     int ok = 1;
     for (int i = 0; ok && i < preset_count(merge); i++)
@@ -197,13 +211,13 @@ int merge_makefreqlist(Merge *merge)
     return finish(merge, ok);
 }
 
-void merge_mergeprintfield(Merge *merge, const char *label)
+int merge_mergeprintfield(Merge *merge, const char *label)
 {
-    if (!merge || !label)
-        return;
+    if (!label || !begin(merge))
+        return 0;
     for (int i = 0; i < preset_count(merge); i++)
         preset_printfield(static_cast<Preset *>(vector_elementat(merge->presets, i)), label, merge->out);
-    fflush(merge->out);
+    return finish(merge, 1);
 }
 
 int merge_twogen(Merge *merge)
@@ -212,6 +226,8 @@ int merge_twogen(Merge *merge)
         return 0;
     if (preset_count(merge) != 2)
         return fail(merge, "Need 2 presets for a 2 generator preset.");
+    if (!begin(merge))
+        return 0;
     return finish(merge, preset_twogen(first_preset(merge), merge->presets, merge->out));
 }
 
@@ -232,6 +248,8 @@ int merge_chain(Merge *merge, const char *fullpreset1, int startday, const char 
         return 0;
     if (!fullpreset1)
         return fail(merge, "No full preset file specified");
+    if (!begin(merge))
+        return 0;
     maptable *prefs = nullptr;
     if (prefs_file && !(prefs = readprefs(merge, prefs_file)))
         return 0;

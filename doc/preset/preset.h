@@ -206,7 +206,8 @@ int preset_print(Preset *ptr, FILE *file);
 int preset_writeone(Preset *ptr, FILE *file);
 int preset_writeone_io(Preset *ptr, IO *io);
 int preset_printlist(Preset *ptr, IO *io, const int *list, int len);
-// Writes "<filename>.tmp" and renames it over `filename`; every failure leaves the target untouched.
+// Replaces `filename` safely (savefile.h); refuses a preset the reader could not take back. Every
+// failure but a failed sync of the folder leaves the target untouched.
 int preset_saveas(Preset *ptr, const char *filename);
 int preset_save(Preset *ptr);
 const char *preset_lasterror(Preset *ptr);

@@ -59,14 +59,31 @@ bool text_span(const Value *value, const char **start, size_t *len)
     return true;
 }
 
+// A base name is a path below the base folder, whichever separator it uses; a ".." step could
+// climb out of it to any file the user may read. (Links inside the folder are the folder owner's.)
+bool below_base_folder(const char *name)
+{
+    for (const char *step = name;; step++) {
+        size_t len = strcspn(step, "/\\");
+        if (len == 2 && step[0] == '.' && step[1] == '.')
+            return false;
+        step += len;
+        if (!*step)
+            return true;
+    }
+}
+
 // Loads the base preset `name` into the manager's cache, or marks it missing; answers the cache entry.
 void *load_base(Preset *ptr, maptable *cache, const char *name)
 {
     char path[PATH_MAX_BYTES];
     int n = snprintf(path, sizeof path, "%s%s.txt", ptr->basedir, name);
     Preset *base = nullptr;
-    // A cut path would name some other file, so a name that does not fit counts as missing.
-    if (n >= 0 && n < PATH_MAX_BYTES) {
+    // Refused like a missing base: its defaults apply and the reason stays in the error buffer. A cut
+    // path would name some other file, so a name that does not fit counts as missing too.
+    if (!below_base_folder(name)) {
+        out_errf(ptr->err, 0, "Base preset %s is outside the base folder", name);
+    } else if (n >= 0 && n < PATH_MAX_BYTES) {
         // Names written on Windows use backslashes; they only stay when the directory itself does.
         if (!strchr(ptr->basedir, '\\'))
             for (char *p = path; *p; p++)

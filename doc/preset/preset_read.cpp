@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include "preset.h"
+#include "readfile.h"
 #include "upgrade.h"
 
 #ifdef DOC_TESTING
@@ -299,19 +299,9 @@ vector *openfile(const char *name, int *havechildren, ObjMan *objman)
     Out *err = objman_err(objman);
     if (havechildren)
         *havechildren = 0;
-    FILE *file = fopen(name, "rb");
-    if (!file) {
-        out_errf(err, 1, "Unable to open preset file %s", name);
+    FILE *file = readfile_open(name, err, "Unable to open preset file %s", 1);
+    if (!file)
         return nullptr;
-    }
-    // A directory opens but reads as nothing; say so instead of calling it an empty preset.
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fclose(file);
-        errno = EISDIR;
-        out_errf(err, 1, "Unable to open preset file %s", name);
-        return nullptr;
-    }
     vector *result = nullptr;
     IO *io = io_new_from_stdio(file);
     if (!io)

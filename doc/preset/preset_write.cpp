@@ -1,13 +1,12 @@
-// The preset writer: blocks of records in key order, and the safe save through a temporary file.
+// The preset writer: blocks of records in key order, and the safe save.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <strings.h>
-#include <unistd.h>
 
 #include "faultinject.h"
 #include "preset.h"
 #include "preset_chain.h"
+#include "savefile.h"
 #include "template.h"
 #include "xmalloc.h"
 
@@ -212,57 +211,51 @@ static int write_saved_content(Preset *ptr, IO *io)
 #endif
 }
 
-enum { SAVE_BUFFER = 1 << 18 };
-
-// Writes the whole content into `tmpname` and makes it durable; on failure the file is removed.
-static int write_temporary(Preset *ptr, const char *tmpname)
+// A block the reader takes back holds at least one record that is written.
+static bool has_records(Preset *ptr)
 {
-    FILE *file = fopen(tmpname, "wb");
-    if (!file)
-        return out_errf(ptr->err, 1, "Unable to open %s", tmpname);
-    // Fewer, larger writes; without the buffer stdio's own default serves.
-    char *iobuf = (char *)xmalloc(SAVE_BUFFER);
-    if (iobuf)
-        setvbuf(file, iobuf, _IOFBF, SAVE_BUFFER);
-    int ok = with_file_io(ptr, file, write_saved_content);
-    if (ok && (fault_hit(FAULT_FLUSH) || fflush(file) != 0 || fault_hit(FAULT_FSYNC) || fsync(fileno(file)) != 0))
-        ok = out_err(ptr->err, "Write error", 1);
-    // The file is closed in every case; only the first failure is reported.
-    if ((fclose(file) != 0 || fault_hit(FAULT_CLOSE)) && ok)
-        ok = out_errf(ptr->err, 1, "Unable to close %s", tmpname);
-    xfree(iobuf);
-    if (!ok)
-        remove(tmpname);
-    return ok;
+    bool found = false;
+    maptable_enumerate(ptr->prefixes, [](const char *, void *value, void *context) {
+        Value *v = (Value *)value;
+        if (value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0)
+            *(bool *)context = true;
+        return 0;
+    }, &found);
+    return found;
+}
+
+// The reader refuses a file without blocks and an empty first or last block (inner blocks may be
+// empty), so such a preset is not saved: the old file stays.
+static int check_readable(Preset *ptr, const char *filename)
+{
+    if (!ptr->children)
+        return has_records(ptr) ? 1 : out_errf(ptr->err, 0, "Unable to save %s: the preset is empty", filename);
+    int count = vector_length(ptr->children);
+    if (count == 0)
+        return out_errf(ptr->err, 0, "Unable to save %s: the chain has no presets", filename);
+    if (!has_records((Preset *)vector_elementat(ptr->children, 0)))
+        return out_errf(ptr->err, 0, "Unable to save %s: its first child preset is empty", filename);
+    if (!has_records((Preset *)vector_elementat(ptr->children, count - 1)))
+        return out_errf(ptr->err, 0, "Unable to save %s: its last child preset is empty", filename);
+    return 1;
 }
 
 int preset_saveas(Preset *ptr, const char *filename)
 {
     out_reset(ptr->err);
-    if (!filename || !*filename) {
-        // A preset that was never named has nowhere to go; "%s.tmp" would land in the working folder.
-        errno = ENOENT;
-        return out_errf(ptr->err, 1, "Unable to open %s.tmp", filename ? filename : "");
-    }
-    if (access(filename, F_OK) == 0 && access(filename, W_OK) != 0)
-        return out_errf(ptr->err, 1, "Unable to access %s", filename);
+    if (!filename)
+        filename = "";
+    if (!check_readable(ptr, filename))
+        return 0;
     if (!preset_checkrepeatchain(ptr))
         return out_errf(ptr->err, 0, "Unable to save %s: Out of memory", filename);
-
-    char tmpname[1024];
-    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", filename) >= (int)sizeof tmpname) {
-        // A cut-off name could point at some other file, which the rename would then take away.
-        errno = ENAMETOOLONG;
-        return out_errf(ptr->err, 1, "Unable to open %s.tmp", filename);
-    }
-    if (!write_temporary(ptr, tmpname))
+    SaveFile *save = savefile_open(filename, 0, ptr->err);
+    if (!save)
         return 0;
-    // rename replaces the target in one step, so a failure leaves the old file as it was.
-    if (fault_hit(FAULT_RENAME) || rename(tmpname, filename) != 0) {
-        out_errf(ptr->err, 1, "Unable to save %s", filename);
-        remove(tmpname);
+    int ok = with_file_io(ptr, savefile_stream(save), write_saved_content) && savefile_commit(save);
+    savefile_close(save);
+    if (!ok)
         return 0;
-    }
     char *name = objman_add_string(ptr->objman, filename);
     if (!name)
         return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "preset_merge.h"
+#include "readfile.h"
 #include "value_text.h"
 #include "xmalloc.h"
 
@@ -210,8 +211,8 @@ int gettemplate(Preset *ptr, Out **outptr, const char *name)
 {
     if (!name || !*name) return 1;
     if (!*outptr && !(*outptr = out_new())) return out_err(ptr->err, "Out of memory", 0);
-    FILE *file = fopen(name, "rb");
-    if (!file) return out_errf(ptr->err, 0, "Unable to open template file %s", name);
+    FILE *file = readfile_open(name, ptr->err, "Unable to open template file %s", 0);
+    if (!file) return 0;
     char *piece = static_cast<char *>(xmalloc(TEMPLATE_PIECE));
     int ok = piece ? 1 : out_err(ptr->err, "Out of memory", 0);
     size_t n;

@@ -280,6 +280,34 @@ private slots:
                 target->msgLabel->text().contains(QStringLiteral("line")));
     }
 
+    // A clipboard without presets says so; presets copied without their last line end paste.
+    void pasteTellsWhatTheClipboardHolds_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("children");
+        QTest::newRow("empty") << "" << "Nothing in ClipBoard" << 2;
+        QTest::newRow("blank") << " \r\n\t" << "Nothing in ClipBoard" << 2;
+        QTest::newRow("plain text") << "hello world" << "No presets in ClipBoard" << 2;
+        QTest::newRow("without the last line end")
+            << "\"[Preset]\"\r\n\"PresetName=X\"\r\n\"[/Preset]\"" << "" << 3;
+    }
+
+    void pasteTellsWhatTheClipboardHolds()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        QFETCH(int, children);
+        Form1 *form = windowOn(numberedChildren(2));
+        showActive(form);
+        fake().hasClipboard = true;
+        fake().clipboard = clipboard;
+        form->presetsList->setFocus();
+        QTest::keyClick(form->presetsList, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->msgLabel->text(), message);
+        QCOMPARE(form->presetsList->count(), children);
+    }
+
     void undoAndRedoRestoreSelectionAndEditedState()
     {
         Form1 *form = windowOn(numberedChildren(4));

@@ -51,21 +51,6 @@ void FakeToolkit::setClipboardText(const QString &text)
     clipboard = text;
 }
 
-bool FakeToolkit::to8bit(const QString &text, QByteArray &out)
-{
-    out = text.toLatin1();
-    // Latin-1 stands in for the system's 8-bit code page: other characters cannot be converted.
-    for (QChar c : text)
-        if (c.unicode() > 0xff)
-            return false;
-    return true;
-}
-
-QString FakeToolkit::from8bit(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 bool FakeToolkit::openWithSystemHandler(const QString &path)
 {
     openedWithSystem.append(path);

@@ -19,6 +19,7 @@ public:
     QList<MessageBoxRequest> messages;
     QStringList unanswered; // questions the script did not expect
     QStringList openedWithSystem;
+    QStringList printed; // lines for the standard error stream
     int endProgramCalls = 0;
 
     bool hasClipboard = false;
@@ -34,10 +35,9 @@ public:
     bool clipboardHasText() override { return hasClipboard; }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override;
-    bool to8bit(const QString &text, QByteArray &out) override;
-    QString from8bit(const char *text) override;
     QString executableFolder() override { return exeFolder; }
     bool openWithSystemHandler(const QString &path) override;
+    void printError(const QString &line) override { printed.append(line); }
     void endProgram() override { endProgramCalls++; }
 };
 

@@ -3,9 +3,11 @@
 #include "app.h"
 #include "presetlist.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QTest>
 
 FakeToolkit &fake()
 {
@@ -66,6 +68,21 @@ QList<QStringList> numberedChildren(int n)
                          QStringLiteral("Out1_Amplitude=%1").arg(i),
                          QStringLiteral("Loaded_Frequencies=100=60")});
     return children;
+}
+
+void showActive(Form1 *form)
+{
+    form->show();
+    QApplication::setActiveWindow(form);
+    if (!QTest::qWaitForWindowActive(form))
+        qWarning("window not active");
+}
+
+void clickRow(Form1 *form, int row, Qt::KeyboardModifiers modifiers)
+{
+    QListWidget *list = form->presetsList;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                      list->visualItemRect(list->item(row)).center());
 }
 
 QStringList listNames(const Form1 *form)

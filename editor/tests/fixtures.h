@@ -25,6 +25,11 @@ QByteArray readFile(const QString &path);
 // A chain of `n` children named C0, C1, ... whose amplitude is their index.
 QList<QStringList> numberedChildren(int n);
 
+// Shows the window and makes it the active one, so that keys reach its shortcuts.
+void showActive(Form1 *form);
+// Clicks a child in the list, as the user selects it (with Ctrl, adds it to the selection).
+void clickRow(Form1 *form, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 QStringList listNames(const Form1 *form);
 QList<int> selectedRows(const Form1 *form);
 void selectRows(Form1 *form, const QList<int> &rows);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -51,6 +52,13 @@ const QHash<QString, Reader> &readers()
         TEXT("presetNameText", name),
         TEXT("notesText", comment),
         TEXT("harmonicTypeCombo", harmonictype),
+        TEXT("run_from_combo", runfrom),
+        TEXT("run_to_combo", runto),
+        TEXT("sortFrequenciesCombo", sortfrequencies),
+        TEXT("wobbleAmplitudeCombo", wobble_amp),
+        TEXT("wobbleFrequencyCombo", wobble_freq),
+        TEXT("wobbleHarmonicCombo", wobble_harm),
+        WHOLE("modulateCheck", modulate),
     };
 #undef NUMBER
 #undef WHOLE
@@ -73,6 +81,50 @@ void setText(QWidget *field, const QString &text)
         line->setText(text);
     else if (auto *notes = qobject_cast<QPlainTextEdit *>(field))
         notes->setPlainText(text);
+}
+
+// Types as a keyboard does: each key goes to the widget that has the focus at that moment.
+void typeKeys(const QString &keys)
+{
+    for (const QChar c : keys) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus, qPrintable(QStringLiteral("no focus for '%1' of '%2'").arg(c).arg(keys)));
+        QTest::keyClick(focus, c.toLatin1());
+    }
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void click(QWidget *widget, QPoint at = QPoint())
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+// Brings up the tab that holds `control` as the user would, by clicking it.
+void clickTabOf(Form1 *form, QWidget *control)
+{
+    QTabBar *bar = form->tabControl->tabBar();
+    for (int i = 0; i < form->tabControl->count(); i++)
+        if (form->tabControl->widget(i)->isAncestorOf(control))
+            click(bar, bar->tabRect(i).center());
+}
+
+// Clicks into a text field or the text of a combo box and puts the cursor at its end.
+void clickInto(QWidget *control)
+{
+    auto *box = qobject_cast<QComboBox *>(control);
+    QWidget *text = box ? box->lineEdit() : control;
+    if (auto *notes = qobject_cast<QPlainTextEdit *>(control))
+        text = notes->viewport();
+    click(text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End,
+                    box || qobject_cast<QLineEdit *>(control) ? Qt::NoModifier
+                                                              : Qt::ControlModifier);
 }
 
 // Moves the focus from `field` to the list; answers whether the field took the focus back.
@@ -98,12 +150,9 @@ class SettingsTest : public QObject {
         children[0].append(QStringLiteral("Preset_Notes=old"));
         chain = writeFile(dir, QStringLiteral("chain.txt"), presetText(children));
         auto *form = new Form1();
-        form->show();
         if (!form->openfile(chain))
             qWarning("could not open %s", qPrintable(chain));
-        QApplication::setActiveWindow(form);
-        if (!QTest::qWaitForWindowActive(form))
-            qWarning("window not active");
+        showActive(form);
         return form;
     }
 
@@ -412,6 +461,169 @@ private slots:
         QCOMPARE(stored(form, QStringLiteral("out1Fixed")), (QStringList{"0", "0", "0"}));
         QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "1", "1"}));
         QVERIFY(form->edited);
+    }
+
+    // Each key typed into an editable combo box commits, and the next key still reaches it.
+    void typingIntoAComboBox_data()
+    {
+        QTest::addColumn<QString>("combo");
+        for (const char *name : {"run_from_combo", "run_to_combo", "sortFrequenciesCombo",
+                                 "wobbleAmplitudeCombo", "wobbleFrequencyCombo",
+                                 "wobbleHarmonicCombo", "harmonicTypeCombo"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void typingIntoAComboBox()
+    {
+        QFETCH(QString, combo);
+        Form1 *form = openChain();
+        clickRow(form, 0);
+        clickRow(form, 2, Qt::ControlModifier);
+        auto *box = qobject_cast<QComboBox *>(control(form, combo));
+        QVERIFY(box);
+        clickTabOf(form, box);
+        clickInto(box);
+        pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        typeKeys(QStringLiteral("07:30 am"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->currentText(), QStringLiteral("07:30 am"));
+        const QStringList typed{"07:30 am", stored(form, combo)[1], "07:30 am"};
+        QCOMPARE(stored(form, combo), typed);
+        QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
+
+        // The arrow keys step through the items, one commit per step.
+        pressKey(Qt::Key_Down);
+        const int first = box->currentIndex();
+        pressKey(Qt::Key_Down);
+        QCOMPARE(box->currentIndex(), first + 1);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(stored(form, combo)[2], box->itemText(first + 1));
+    }
+
+    // A commit that refills the list leaves the focus where the user put it.
+    void focusStaysAfterACommit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focusAfter"); // empty: the field itself
+        QTest::newRow("name, Tab") << "presetNameText" << int(Qt::Key_Tab) << 0
+                                   << "repeatChainText";
+        QTest::newRow("name, save") << "presetNameText" << int(Qt::Key_S)
+                                    << int(Qt::ControlModifier) << "";
+        QTest::newRow("notes, save") << "notesText" << int(Qt::Key_S) << int(Qt::ControlModifier)
+                                     << "";
+    }
+
+    void focusStaysAfterACommit()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focusAfter);
+        Form1 *form = openChain();
+        clickRow(form, 1);
+        QWidget *edit = control(form, field);
+        clickTabOf(form, edit);
+        clickInto(edit);
+        typeKeys(QStringLiteral("X"));
+        pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(stored(form, field)[1], form->fieldText(edit));
+        QCOMPARE(form->presetsList->item(1)->text(), form->presetNameText->text());
+        QCOMPARE(selectedRows(form), QList<int>{1});
+        QWidget *next = focusAfter.isEmpty() ? edit : control(form, focusAfter);
+        QCOMPARE(QApplication::focusWidget(), next);
+        // The next keys land there too.
+        typeKeys(QStringLiteral("7"));
+        QVERIFY(form->fieldText(next).endsWith(QLatin1Char('7')));
+    }
+
+    // However the user leaves a rejected field, the message says why the focus stays in it, and
+    // the click or key that tried to leave changes nothing else.
+    void refusalShowsItsMessage_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"Tab", "Shift+Tab", "click on another field", "click on a box",
+                                "click on the list", "click on another tab", "redo"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
+    void refusalShowsItsMessage()
+    {
+        QFETCH(QString, way);
+        Form1 *form = openChain();
+        clickRow(form, 1);
+        clickRow(form, 0); // something to undo and redo: a commit made for child 0
+        clickTabOf(form, form->amplitudeText);
+        clickInto(form->amplitudeText);
+        pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        typeKeys(QStringLiteral("5"));
+        clickRow(form, 1);
+        form->presetsList->setFocus();
+        form->undoCommand();
+        QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"0", "1", "2"}));
+        clickRow(form, 1);
+        const QStringList before = stored(form, QStringLiteral("amplitudeText"));
+
+        clickInto(form->amplitudeText);
+        pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        typeKeys(QStringLiteral("25"));
+        if (way == QStringLiteral("Tab"))
+            pressKey(Qt::Key_Tab);
+        else if (way == QStringLiteral("Shift+Tab"))
+            pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (way == QStringLiteral("click on another field"))
+            click(form->amplitude2Text);
+        else if (way == QStringLiteral("click on a box"))
+            click(form->modulateCheck);
+        else if (way == QStringLiteral("click on the list"))
+            clickRow(form, 2);
+        else if (way == QStringLiteral("click on another tab"))
+            clickTabOf(form, form->rampText);
+        else
+            pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude: 25"));
+        QCOMPARE(QApplication::focusWidget(), form->amplitudeText);
+        QCOMPARE(form->amplitudeText->text(), QStringLiteral("25"));
+        QCOMPARE(selectedRows(form), QList<int>{1});
+        QCOMPARE(stored(form, QStringLiteral("amplitudeText")), before);
+        QCOMPARE(stored(form, QStringLiteral("modulateCheck")), (QStringList{"0", "0", "0"}));
+        QVERIFY(doc_canredo(form->document().handle()));
+    }
+
+    // The time of the selection and of the chain follow every change that alters them.
+    void timesFollowTheirSettings_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("time");  // of child 1, whose one pass takes a minute
+        QTest::addColumn<QString>("chain"); // of all three children
+        QTest::newRow("run for") << "runForText" << "1" << "01:00:00" << "01:02:00";
+        QTest::newRow("repeat chain") << "repeatChainText" << "2" << "00:02:00" << "00:06:00";
+        QTest::newRow("dwell multiplier") << "dwellMultiplierText" << "3" << "00:03:00"
+                                          << "00:05:00";
+        QTest::newRow("repeat sequence") << "repeatSequenceText" << "0" << "forever" << "forever";
+    }
+
+    void timesFollowTheirSettings()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, time);
+        QFETCH(QString, chain);
+        Form1 *form = openChain();
+        clickRow(form, 1);
+        QCOMPARE(form->timeText->text(), QStringLiteral("00:01:00"));
+        QWidget *edit = control(form, field);
+        clickTabOf(form, edit);
+        clickInto(edit);
+        pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        typeKeys(typed);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(form->timeText->text(), time);
+        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time ") + chain);
     }
 
     void controlsAndItems()

@@ -5,13 +5,28 @@
 #include "fixtures.h"
 #include "presetlist.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Answer)
+
+// No part of `w` is cut off by one of the widgets that hold it.
+static bool wholeInView(const QWidget *w)
+{
+    for (const QWidget *holder = w->parentWidget(); holder; holder = holder->parentWidget())
+        if (!holder->rect().contains(QRect(w->mapTo(holder, QPoint()), w->size())))
+            return false;
+    return true;
+}
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -51,12 +66,20 @@ private slots:
 
     void startUpOpensEachArgumentThatOpens()
     {
-        const QList<Form1 *> shown =
-            app::startUp({chain, dir.filePath(QStringLiteral("missing.txt"))});
+        const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+        const QString cut = writeFile(dir, QStringLiteral("cut.txt"), "\"PresetName=A\"");
+        const QList<Form1 *> shown = app::startUp({missing, chain, cut});
         QCOMPARE(shown.size(), 1);
         QCOMPARE(app::forms().size(), 1);
         QCOMPARE(shown[0]->windowTitle(), QStringLiteral("chain.txt - Linkora"));
         QVERIFY(shown[0]->msgLabel->text().isEmpty());
+        // Each file that did not open is named with its reason on the standard error stream.
+        QCOMPARE(fake().printed.size(), 2);
+        const QString unable = QStringLiteral("Catenix: Unable to open preset file ");
+        QVERIFY2(fake().printed[0].startsWith(unable + missing), qPrintable(fake().printed[0]));
+        QVERIFY2(fake().printed[1].startsWith(QStringLiteral("Catenix: ") + cut +
+                                              QStringLiteral(": line too long")),
+                 qPrintable(fake().printed[1]));
         shown[0]->close();
         QCOMPARE(fake().endProgramCalls, 1);
     }
@@ -288,6 +311,45 @@ private slots:
         QVERIFY(fake().endProgramCalls >= 1);
     }
 
+    void aboutBoxOpensOverItsWindow()
+    {
+        Form1 *form = Form1::newForm();
+        form->move(420, 260);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->aboutToolStripMenuItem->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(form->about));
+        const QPoint offset =
+            form->about->frameGeometry().center() - form->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+    }
+
+    // Save As proposes the document's own file; an untitled document starts in the folder of the
+    // file chosen last.
+    void saveAsStartsAtTheDocument()
+    {
+        Form1 *form = openedWindow(chain);
+        showActive(form);
+        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fake().dialogs.last().start, chain);
+
+        QDir(dir.path()).mkpath(QStringLiteral("sub"));
+        const QString other =
+            writeFile(dir, QStringLiteral("sub/other.txt"), presetText(numberedChildren(2)));
+        fake().openFileAnswers = {other};
+        form->openMenuItem->trigger();
+        Form1 *untitled = Form1::newForm();
+        fake().hasClipboard = true;
+        fake().clipboard = QString::fromLatin1(presetText(numberedChildren(2)));
+        showActive(untitled);
+        untitled->presetsList->setFocus();
+        QTest::keyClick(untitled->presetsList, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(untitled->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fake().dialogs.last().start, dir.filePath(QStringLiteral("sub")));
+        QCOMPARE(fake().unanswered, (QStringList{"save dialog", "save dialog"}));
+        fake().unanswered.clear();
+    }
+
     void aboutBoxIsOnePerWindow()
     {
         Form1 *form = Form1::newForm();
@@ -356,6 +418,45 @@ private slots:
         form->helpCommand();
         QCOMPARE(fake().openedWithSystem.last(),
                  dir.filePath(QStringLiteral("bin/catenix_help/catenixhelp.html")));
+    }
+
+    // At the window's first size, with every child of a long chain selected, the selection label
+    // keeps to its few lines and every settings control stays whole and in view.
+    void largeSelectionLeavesTheSettingsUsable()
+    {
+        Form1 *form = openedWindow(writeFile(dir, QStringLiteral("long.txt"),
+                                             presetText(numberedChildren(10000))));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QListWidget *list = form->presetsList;
+        clickRow(form, 0);
+        const int listHeight = list->height();
+        const int tabsHeight = form->tabControl->height();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents(); // the layout follows the label's new text
+        QCOMPARE(form->selection().size(), std::size_t(10000));
+        QVERIFY(form->selectionLabel->text().startsWith(
+            QStringLiteral("Edits above will affect the following 10000 child presets: C0, C1, ")));
+        QVERIFY(form->selectionLabel->text().endsWith(QChar(0x2026)));
+        QCOMPARE(list->height(), listHeight);
+        QCOMPARE(form->tabControl->height(), tabsHeight);
+        const QFontMetrics metrics(form->selectionLabel->font());
+        QVERIFY(form->selectionLabel->height() <
+                (Form1::selectionLabelLines + 1) * metrics.lineSpacing());
+
+        for (int i = 0; i < form->tabControl->count(); i++) {
+            form->tabControl->setCurrentIndex(i);
+            for (QWidget *w : form->tabControl->widget(i)->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w) &&
+                    !qobject_cast<QComboBox *>(w) && !qobject_cast<QPlainTextEdit *>(w))
+                    continue;
+                if (qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue; // the text part of a combo box, measured with the box
+                const QString name = w->objectName();
+                QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(name));
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
+                QVERIFY2(wholeInView(w), qPrintable(name));
+            }
+        }
     }
 
     void screenshotOfAChain()

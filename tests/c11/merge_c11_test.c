@@ -90,17 +90,17 @@ static void creation_failures(void)
 
     char missing_out[512], expected[600];
     snprintf(missing_out, sizeof missing_out, "%s/no/such/dir/out.txt", folder);
-    snprintf(expected, sizeof expected, "Unable to open %s", missing_out);
+    snprintf(expected, sizeof expected, "Unable to open %s: No such file or directory", missing_out);
     CHECK(merge_new(missing_out, 1, files, 0, NULL, err, sizeof err, NULL) == NULL);
     CHECK_STR(err, expected);
 
-    /* The output opens, then the second preset fails: the file is left emptied. */
+    /* Every preset is loaded before the output is touched: a failing one leaves it as it was. */
     write_text("kept.txt", "old text\r\n");
     CHECK(merge_new(path_of("kept.txt"), 2, files, 0, NULL, err, sizeof err, NULL) == NULL);
     snprintf(expected, sizeof expected, "Unable to open preset file %s: No such file or directory",
              path_of("missing.txt"));
     CHECK_STR(err, expected);
-    CHECK_FILE("kept.txt", "");
+    CHECK_FILE("kept.txt", "old text\r\n");
 
     /* A short buffer takes errlen - 1 bytes; an errlen of 0 takes nothing. */
     char small[8];
@@ -124,8 +124,8 @@ static void operations_in_sequence(void)
     }
     CHECK(merge_makecsv(merge) == 1);
     CHECK(merge_makefreqlist(merge) == 1);
-    merge_mergeprintfield(merge, "PresetName");
-    merge_mergeprintfield(merge, "Wobble");
+    CHECK(merge_mergeprintfield(merge, "PresetName") == 1);
+    CHECK(merge_mergeprintfield(merge, "Wobble") == 1);
     CHECK(merge_twogen(merge) == 1);
     CHECK(merge_convert_full_preset(merge, path_of("s1.txt"), NULL, 1) == 0);
     CHECK_STR(err, NEED_ONE);
@@ -229,7 +229,8 @@ static void chain(void)
                             "\"[/Preset]\"\r\n");
 }
 
-/* A preset write that fails leaves the output open for the operations after it. */
+/* A preset write that fails leaves nothing in a named output, which stays open for the operations
+ * after it. */
 static void failed_write(void)
 {
     char err[512] = "";
@@ -248,7 +249,7 @@ static void failed_write(void)
         merge_free(merge);
     }
     maptable_free(vars);
-    CHECK_FILE("out.txt", "\"[Preset]\"\r\n727,880,1550=60\r\n");
+    CHECK_FILE("out.txt", "727,880,1550=60\r\n");
 }
 
 /* Without an output name the standard output is used, and still open after merge_free. */
@@ -262,7 +263,7 @@ static void standard_output(void)
     Merge *merge = merge_new(NULL, 1, files, 0, NULL, err, sizeof err, NULL);
     CHECK(merge != NULL);
     if (merge) {
-        merge_mergeprintfield(merge, "PresetName");
+        CHECK(merge_mergeprintfield(merge, "PresetName") == 1);
         merge_free(merge);
     }
     CHECK(fputs("after\r\n", stdout) >= 0);

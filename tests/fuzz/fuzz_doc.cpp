@@ -109,12 +109,7 @@ void save_twice(Doc *doc, const Files &files)
     if (!doc_saveas(doc, files.saved.c_str(), err, sizeof err, nullptr, 0))
         return;
     std::string first = Files::read(files.saved);
-    // A chain whose children were all deleted saves as an empty file, which opens as nothing.
-    if (doc_childrencount(doc) == 0) {
-        FUZZ_CHECK(first.empty());
-        return;
-    }
-    // The saved file opens again and saves to the same bytes.
+    // Whatever a save reports as saved opens again and saves to the same bytes.
     Doc *other = doc_new(nullptr);
     FUZZ_CHECK(doc_openfile(other, files.saved.c_str(), err, sizeof err, nullptr, 0), err);
     std::string again = files.dir + "/again.txt";
