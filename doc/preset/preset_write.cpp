@@ -214,14 +214,10 @@ static int write_saved_content(Preset *ptr, IO *io)
 // A block the reader takes back holds at least one record that is written.
 static bool has_records(Preset *ptr)
 {
-    bool found = false;
-    maptable_enumerate(ptr->prefixes, [](const char *, void *value, void *context) {
-        Value *v = (Value *)value;
-        if (value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0)
-            *(bool *)context = true;
-        return 0;
-    }, &found);
-    return found;
+    // Stops at the first such key; a table that cannot be completed counts as holding none.
+    return preset_each_value(ptr, [](Value *v, void *) {
+        return value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0 ? 1 : 0;
+    }, nullptr) > 0;
 }
 
 // The reader refuses a file without blocks and an empty first or last block (inner blocks may be
