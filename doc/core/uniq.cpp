@@ -131,11 +131,6 @@ void uniq_unmark(Uniq *uniq, const char *interned, unsigned clear)
         uniq->slots[i].marked = 0;
 }
 
-size_t uniq_bytes(const Uniq *uniq)
-{
-    return uniq->strings.total + (size_t)(uniq->mask + 1) * sizeof(UniqSlot);
-}
-
 void uniq_free(Uniq *uniq)
 {
     if (!uniq)

@@ -36,8 +36,6 @@ char *uniq_stringn(Uniq *uniq, const char *str, size_t len);
 char *uniq_stringn_mark(Uniq *uniq, const char *str, size_t len, unsigned set, unsigned *marks);
 // Takes marks off an interned string; no effect on a string this interner does not hold.
 void uniq_unmark(Uniq *uniq, const char *interned, unsigned clear);
-// The bytes the interner holds for its strings and its table, for measurements.
-size_t uniq_bytes(const Uniq *uniq);
 void uniq_free(Uniq *uniq);
 
 // The hash the interner uses: fast on long texts, spread over all bits.

@@ -71,8 +71,12 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
         value_appendstringat(programs, i, name.data, name.end());
         value_appendstringat(freqs, i, text.data, text.end());
         rmdwell(text.data, plain.data);
-        if (fprintf(out, "\"%s\",CUST,,\"\",\"%s\",,,180\r\n", name.data, plain.data) < 0)
-            return out_err(ptr->err, "Write error", 1);
+        // "name",CUST,,"","list",,,180 CR LF, written in pieces: formatting costs more than the
+        // texts themselves on a chain of thousands of programs.
+        const char *pieces[] = {"\"", name.data, "\",CUST,,\"\",\"", plain.data, "\",,,180\r\n"};
+        for (const char *piece : pieces)
+            if (fputs(piece, out) < 0)
+                return out_err(ptr->err, "Write error", 1);
     }
     return 1;
 }
