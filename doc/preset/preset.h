@@ -167,7 +167,8 @@ int preset_add(Preset *ptr, const char *str);
 // has not taken every line yet.
 Value *preset_own(Preset *ptr, const char *key);
 // Enters every line the table has not taken yet; 0 with "Out of memory" when that fails. Every
-// change of the table and every walk over it does this first.
+// walk over the table does this first; a change need not (an entry of the table's own replaces
+// its key's lines still waiting in `copy`).
 int preset_keys_complete(Preset *ptr);
 // The number of keys with lines; -1 when the table cannot be completed.
 int preset_keycount(Preset *ptr);
