@@ -22,6 +22,15 @@ namespace {
 constexpr char ELF_START[] = "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\n\xff\xfe\n";
 const std::string BINARY(ELF_START, sizeof ELF_START - 1);
 const std::string HUGE(3 * 1024 * 1024, 'a');
+
+// 8-bit text written as UTF-16, the way some editors save it.
+std::string utf16le(const std::string &text, bool bom)
+{
+    std::string out = bom ? "\xff\xfe" : "";
+    for (char c : text)
+        out += std::string(1, c) + '\0';
+    return out;
+}
 const char *DIRECTORY = "<dir>";
 const char *MISSING = "<missing>";
 
@@ -49,10 +58,16 @@ struct Case {
 
 // Preset files, opened and imported into an open chain.
 const Case PRESET_CASES[] = {
-    {"binary", BINARY, "line too long (length > 2097152) on line 1"},
+    {"binary", BINARY, "Invalid preset file (NUL byte): %s on line 1"},
     {"huge line", "\"A=" + HUGE + "\"\r\n", "line too long (length > 2097152) on line 1"},
     {"missing last line end", "\"A=1\"\r\n\"B=2\"", "line too long (length > 2097152) on line 2"},
-    {"NUL byte", std::string("\"A=1\"\r\n\"B=\0\"\r\n\"C=3\"\r\n", 21), "line too long (length > 2097152) on line 2"},
+    {"NUL byte", std::string("\"A=1\"\r\n\"B=\0\"\r\n\"C=3\"\r\n", 21), "Invalid preset file (NUL byte): %s on line 2"},
+    {"NUL byte in a continued record", std::string("\"A=1\r\n\0\r\n\"\r\n", 12), "Invalid preset file (NUL byte): %s on line 1"},
+    {"CR line ends", "\"A=1\"\r\"B=2\"\r", "Invalid preset file (line ends with CR only): %s on line 1"},
+    {"CR line ends after LF ones", "\"A=1\"\r\n\"B=2\"\r\"C=3\"\r", "Invalid preset file (line ends with CR only): %s on line 2"},
+    {"UTF-16 with a byte order mark", utf16le("\"A=1\"\r\n", true), "Invalid preset file (UTF-16 text, not 8-bit): %s on line 1"},
+    {"UTF-16 without one", utf16le("\"A=1\"\r\n", false), "Invalid preset file (UTF-16 text, not 8-bit): %s on line 1"},
+    {"a last line ending in CR alone", "\"A=1\"\r\n\"B=2\"\r", "line too long (length > 2097152) on line 2"},
     {"text, not records", "hello\r\n", "Invalid preset file (missing start quote): %s on line 1"},
     {"non-UTF-8", "\"PresetName=\xe9t\xe9\"\r\n\"Preset_Notes=\xff\xfe\x80\"\r\n", ""},
     {"directory", DIRECTORY, "Unable to open preset file %s: Is a directory"},
@@ -105,6 +120,7 @@ TEST(PastedText, BadTextIsRefusedWithTheReadersMessage)
     const Case cases[] = {
         {"huge line", "\"A=" + HUGE + "\"\r\n", "line too long (length > 2097152) on line 1"},
         {"missing last line end", "\"A=1\"\r\n\"B=2\"", "line too long (length > 2097152) on line 2"},
+        {"CR line ends", "\"A=1\"\r\"B=2\"\r", "Invalid preset file (line ends with CR only): Paste data on line 1"},
         {"text, not records", "\x7f" "ELF\x02\x01\r\n", "Invalid preset file (missing start quote): Paste data on line 1"},
     };
     for (const Case &c : cases) {
@@ -143,13 +159,16 @@ struct ReaderCase {
 };
 
 const ReaderCase READER_CASES[] = {
-    {"description: binary", description_message, BINARY, "Invalid input file %s"},
+    {"description: binary", description_message, BINARY, "Invalid input file %s: NUL byte on line 1"},
+    {"description: NUL byte", description_message, DESCRIPTION + std::string("Preset Name:a\0b\r\n", 17),
+     "Invalid input file %s: NUL byte on line 7"},
     {"description: huge line", description_message, "Count:1\r\n" + HUGE + "\r\n", "Invalid input file %s"},
     {"description: missing last line end", description_message, DESCRIPTION.substr(0, DESCRIPTION.size() - 2), ""},
     {"description: non-UTF-8", description_message, DESCRIPTION + "Preset Name:\xe9\xff\r\n", ""},
     {"description: directory", description_message, DIRECTORY, "Unable to read file %s: Is a directory"},
     {"description: missing", description_message, MISSING, "Unable to read file %s"},
-    {"prefs: binary", prefs_message, BINARY, "Invalid pref at line 1 in %s"},
+    {"prefs: binary", prefs_message, BINARY, "Invalid pref at line 1 in %s: NUL byte"},
+    {"prefs: NUL byte", prefs_message, std::string("A=a.txt\r\nB=b\0.txt\r\n", 20), "Invalid pref at line 2 in %s: NUL byte"},
     {"prefs: missing last line end", prefs_message, "A=a.txt\r\nB=b.txt", ""},
     {"prefs: non-UTF-8", prefs_message, "\xe9t\xe9=\xff.txt\r\n", ""},
     {"prefs: directory", prefs_message, DIRECTORY, "Unable to open prefs file %s: Is a directory"},

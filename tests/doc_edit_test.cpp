@@ -1,4 +1,8 @@
 // Structural edits, import, the clipboard text in both directions and the name enumerator.
+#include <algorithm>
+#include <climits>
+#include <functional>
+
 #include "doc_helpers.h"
 #include "doc_internal.h"
 
@@ -131,6 +135,8 @@ TEST_F(Edit, ImportPlacesFilesByPositionAndBefore)
         {-1, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
         {-1, 0, {"c0", "c1", "c2", "a0", "a1", "b0"}},
         {99, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {INT_MAX, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
+        {INT_MIN, 1, {"c0", "c1", "c2", "a0", "a1", "b0"}},
         {0, 1, {"a0", "a1", "b0", "c0", "c1", "c2"}},
     };
     std::string a = put("a.txt", numbered_chain(2, "a"));
@@ -199,6 +205,68 @@ TEST_F(Edit, CopyDataSkipsIndicesOutsideTheChain)
     Doc *empty = doc_new(nullptr);
     EXPECT_EQ(copy_of(empty, {0}), "<failed>");
     doc_free(empty);
+}
+
+// A selection out of order or with repeats means the sorted set of its indices to every operation
+// that acts on children; an index outside the chain refuses the whole change with a message.
+TEST_F(Edit, SelectionsAreTakenAsSortedSetsAndNeverChangePartly)
+{
+    using Op = std::function<int(Doc *, const int *, int)>;
+    const Op del = doc_deletechildren, up = doc_move_up, down = doc_move_down;
+    const Op amplitude = [](Doc *d, const int *l, int n) { return doc_setamplitude(d, 9, l, n); };
+    const Op name = [](Doc *d, const int *l, int n) { return doc_setname(d, "x", l, n); };
+    const struct {
+        const char *what;
+        Op op;
+        std::vector<int> sel;
+        int result;
+        Names names;   // afterwards
+        std::vector<double> amplitudes;
+        std::string error; // "" when none
+    } cases[] = {
+        {"delete out of order", del, {2, 0}, 1, {"c1", "c3", "c4"}, {2, 4, 5}, ""},
+        {"delete a repeated child once", del, {1, 1}, 1, {"c0", "c2", "c3", "c4"}, {1, 3, 4, 5}, ""},
+        {"delete with a child past the end", del, {0, 7}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
+         "Invalid selection: no child 7 in a chain of 5"},
+        {"delete with a negative index", del, {3, -2}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
+         "Invalid selection: no child -2 in a chain of 5"},
+        {"move up out of order", up, {3, 1}, 1, {"c1", "c0", "c3", "c2", "c4"}, {2, 1, 4, 3, 5}, ""},
+        {"move down a repeated child once", down, {1, 1}, 1, {"c0", "c2", "c1", "c3", "c4"}, {1, 3, 2, 4, 5}, ""},
+        {"move down beside an index past the end", down, {3, 9}, 1, {"c0", "c1", "c2", "c4", "c3"}, {1, 2, 3, 5, 4},
+         ""},
+        {"set out of order", amplitude, {4, 0, 4}, 1, {"c0", "c1", "c2", "c3", "c4"}, {9, 2, 3, 4, 9}, ""},
+        {"set with a child past the end", amplitude, {0, 5}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
+         "Invalid selection: no child 5 in a chain of 5"},
+        {"set a text with a negative index", name, {-1, 2}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
+         "Invalid selection: no child -1 in a chain of 5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        doc_free(doc);
+        doc = doc_new(nullptr);
+        open("chain.txt", numbered_chain(5));
+        EXPECT_EQ(c.op(doc, c.sel.data(), (int)c.sel.size()), c.result);
+        EXPECT_EQ(names_of(doc), c.names);
+        std::vector<double> amplitudes;
+        for (int i = 0; i < doc_childrencount(doc); i++)
+            amplitudes.push_back(doc_amplitudeat(doc, i));
+        EXPECT_EQ(amplitudes, c.amplitudes);
+        EXPECT_EQ(doc->edited, c.result);
+        EXPECT_EQ(std::string(doc_lasterror(doc)), c.error);
+        // The state left records the selection as the set it meant.
+        ASSERT_EQ(doc_undo(doc, nullptr, 0), 1);
+        int count = 0;
+        const int *recorded = doc_appstate(doc, nullptr, &count, nullptr, nullptr);
+        std::vector<int> set(c.sel);
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        EXPECT_EQ(std::vector<int>(recorded, recorded + count), set);
+    }
+
+    // Reading over a selection counts each child once.
+    open("times.txt", chain_of({{"PresetName=a", "Schedule_Run_For=1"}, {"PresetName=b", "Schedule_Run_For=2"}}));
+    const int twice[] = {1, 0, 1};
+    EXPECT_STREQ(doc_timechildren(doc, twice, 3), "03:00:00");
 }
 
 TEST_F(Edit, EnumeratorNamesASinglePresetOnce)

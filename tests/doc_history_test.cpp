@@ -288,6 +288,24 @@ TEST_F(History, StatesNeverSeeLaterEdits)
     }
 }
 
+// A name a child derives from the file name marks only the child: reading it, as the editor's list
+// does, never changes what a save of the unedited chain writes.
+TEST_F(History, ReadingDerivedNamesNeverChangesWhatASaveWrites)
+{
+    const std::string bytes = chain_of({{"PresetName=first", "Out1_Amplitude=1"}, {"Out1_Amplitude=2"}, {"Duty_Cycle=30"}});
+    open("chain.txt", bytes);
+    EXPECT_EQ(names_of(doc), (std::vector<std::string>{"first", "chain", "chain"}));
+    EXPECT_STREQ(doc_nameat(doc, 2), "chain");
+    const int both[] = {1, 2};
+    EXPECT_STREQ(doc_namechildren(doc, both, 2), "chain");
+    ASSERT_EQ(doc_saveas(doc, path("saved.txt").c_str(), err, sizeof err, nullptr, 0), 1) << err;
+    EXPECT_EQ(read_file(path("saved.txt")), bytes);
+    // Read again in the saved state, the names still stay out of the file.
+    EXPECT_EQ(names_of(doc), (std::vector<std::string>{"first", "chain", "chain"}));
+    ASSERT_EQ(doc_save(doc, err, sizeof err, nullptr, 0), 1) << err;
+    EXPECT_EQ(read_file(path("saved.txt")), bytes);
+}
+
 TEST_F(History, SavedBytesOfEachStateStayApart)
 {
     open("chain.txt", chain_of({{"PresetName=a", "Out1_Amplitude=1"}, {"PresetName=b"}, {"PresetName=c"}}));

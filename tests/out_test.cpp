@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,61 @@ TEST_F(OutTest, GetsMatchesFgetsOnTheSameBytes)
             io_free(from_buffer);
             out_free(buffer);
             fclose(f);
+        }
+    }
+}
+
+// Lines as fgets would cut them from `text` at `size`, NUL bytes and all.
+std::vector<std::string> expected_lines(const std::string &text, int size)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t lf = text.find('\n', at);
+        size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        size_t n = std::min(end - at, static_cast<size_t>(size) - 1);
+        lines.push_back(text.substr(at, n));
+        at += n;
+    }
+    return lines;
+}
+
+std::vector<std::string> read_lines(IO *io, int size, char stale)
+{
+    std::vector<std::string> lines;
+    // Whatever an earlier line left in the buffer must not be taken for part of this one.
+    std::vector<char> buf(size, stale);
+    for (int n; (n = io_getline(io, buf.data(), size)) > 0; std::fill(buf.begin(), buf.end(), stale)) {
+        EXPECT_EQ(buf[n], '\0');
+        lines.emplace_back(buf.data(), n);
+    }
+    return lines;
+}
+
+// A line's length counts its NUL bytes wherever the line stops: at its line feed, at the end of
+// the buffer or at the end of the input.
+TEST_F(OutTest, GetlineCountsNulBytesFromFileAndBuffer)
+{
+    TempDir dir;
+    const std::string texts[] = {std::string("a\0b\nc\n", 6), std::string("\0\n\0", 3), std::string("ab\0", 3),
+                                 std::string(10, '\0') + "\n", std::string("x\0yz\0\0w", 8), "plain\nlines\n", ""};
+    for (const std::string &text : texts) {
+        write_file(dir.file("in.txt"), text);
+        for (int size : {2, 3, 4, 7, 64}) {
+            for (char stale : {'\n', '\0', 'x'}) {
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(text) << " size " << size << " stale "
+                                                << int(stale));
+                FILE *f = fopen(dir.file("in.txt").c_str(), "rb");
+                IO *from_file = io_new_from_stdio(f);
+                Out *buffer = out_new();
+                out_write(buffer, text.data(), (int)text.size());
+                IO *from_buffer = io_new_from_out(buffer);
+                EXPECT_EQ(read_lines(from_file, size, stale), expected_lines(text, size));
+                EXPECT_EQ(read_lines(from_buffer, size, stale), expected_lines(text, size));
+                io_free(from_file);
+                io_free(from_buffer);
+                out_free(buffer);
+                fclose(f);
+            }
         }
     }
 }

@@ -255,7 +255,8 @@ TEST(ReadFile, TenThousandChildrenUseOneLineBufferAndShareRecordTexts)
     ASSERT_NE(lists, nullptr) << m.error();
     EXPECT_EQ(havechildren, 1);
     EXPECT_EQ(preset_read_buffers(), buffers + 1);
-    EXPECT_EQ(preset_read_buflen(), PRESET_LINEBUF);
+    // Sized to the longest record, not to the limit: short records never touch 2 MiB.
+    EXPECT_LT(preset_read_buflen(), 8192);
     // A line list and a distinct record per child; nothing per physical line.
     EXPECT_LT(allocations, 4L * children);
 

@@ -1,6 +1,10 @@
 // Reader and writer callbacks over a file or an Out; the record never owns its context.
 #include "io.h"
 
+#include <climits>
+#include <cstring>
+
+#include "vector.h"
 #include "xmalloc.h"
 
 namespace {
@@ -37,29 +41,78 @@ char *buffer_gets(char *buf, int size, void *context)
     return out_gets(buf, size, static_cast<Out *>(context));
 }
 
-IO *io_make(int (*vprintf)(void *, const char *, va_list), int (*puts)(void *, const char *),
-           char *(*gets)(char *, int, void *), void *context)
+int buffer_getline(IO *io, char *buf, int size)
 {
-    IO *io = static_cast<IO *>(xmalloc(sizeof(IO)));
-    if (io) {
-        io->vprintf = vprintf;
-        io->gets = gets;
-        io->context = context;
-        io->puts = puts;
+    return out_getline(static_cast<Out *>(io->context), buf, size);
+}
+
+// A file reader counts what it has handed out, so that the length of a line that fgets cut short
+// at a NUL byte can be found without reading byte by byte.
+struct FileIO {
+    IO io;
+    long long start;    // the file position of the first read, -1 when the file cannot tell
+    long long consumed; // bytes answered by file_getline since then
+    bool started;
+};
+
+// fgets cannot show how much it read past a NUL byte; every line without one needs no more than
+// strlen. Otherwise the line stopped at a line feed after the NUL, at the end of the buffer (the
+// sentinel in its last byte is then gone) or at the end of the file (the position tells).
+int file_getline(IO *io, char *buf, int size)
+{
+    FileIO *f = reinterpret_cast<FileIO *>(io);
+    FILE *file = static_cast<FILE *>(io->context);
+    if (size < 2)
+        return 0;
+    if (!f->started) {
+        f->start = ftell(file);
+        f->started = true;
     }
-    return io;
+    buf[size - 1] = '\x01';
+    if (!fgets(buf, size, file))
+        return 0;
+    size_t n = strlen(buf);
+    if (n == 0 || buf[n - 1] != '\n') {
+        long end;
+        const void *lf;
+        if (buf[size - 1] == '\0')
+            n = static_cast<size_t>(size) - 1;
+        else if (!feof(file) && !ferror(file) && (lf = memchr(buf + n + 1, '\n', static_cast<size_t>(size) - n - 2)))
+            n = static_cast<size_t>(static_cast<const char *>(lf) - buf) + 1;
+        else if (f->start >= 0 && (end = ftell(file)) >= f->start + f->consumed + static_cast<long long>(n))
+            n = static_cast<size_t>(end - f->start - f->consumed);
+    }
+    f->consumed += static_cast<long long>(n);
+    return static_cast<int>(n);
+}
+
+void set_callbacks(IO *io, int (*vprintf)(void *, const char *, va_list), int (*puts)(void *, const char *),
+                   char *(*gets)(char *, int, void *), int (*getline)(IO *, char *, int), void *context)
+{
+    io->vprintf = vprintf;
+    io->gets = gets;
+    io->context = context;
+    io->puts = puts;
+    io->getline = getline;
 }
 
 } // namespace
 
 IO *io_new_from_stdio(FILE *file)
 {
-    return io_make(file_vprintf, file_puts, file_gets, file);
+    FileIO *f = static_cast<FileIO *>(xcalloc(1, sizeof(FileIO)));
+    if (!f)
+        return nullptr;
+    set_callbacks(&f->io, file_vprintf, file_puts, file_gets, file_getline, file);
+    return &f->io;
 }
 
 IO *io_new_from_out(Out *out)
 {
-    return io_make(buffer_vprintf, buffer_puts, buffer_gets, out);
+    IO *io = static_cast<IO *>(xmalloc(sizeof(IO)));
+    if (io)
+        set_callbacks(io, buffer_vprintf, buffer_puts, buffer_gets, buffer_getline, out);
+    return io;
 }
 
 int io_printf(IO *io, const char *fmt, ...)
@@ -89,7 +142,44 @@ char *io_gets(char *str, int size, IO *io)
     return io->gets(str, size, io->context);
 }
 
+int io_getline(IO *io, char *buf, int size)
+{
+    if (!io || !buf || size < 1)
+        return 0;
+    if (io->getline)
+        return io->getline(io, buf, size);
+    return io->gets(buf, size, io->context) ? static_cast<int>(strlen(buf)) : 0;
+}
+
 void io_free(IO *io)
 {
     xfree(io);
+}
+
+LineReader::LineReader(FILE *file) : io_(io_new_from_stdio(file)), line_(out_new()) {}
+
+LineReader::~LineReader()
+{
+    io_free(io_);
+    out_free(line_);
+}
+
+long LineReader::next()
+{
+    out_reset(line_);
+    for (;;) {
+        int size = vector_length(line_->buf);
+        int room = size - line_->pos;
+        if (room < 2) {
+            // Doubled as the line needs, so a long line costs no more than twice its length.
+            if (size > INT_MAX / 2 || !out_setbuflen(line_, size < 4096 ? 4096 : 2 * size))
+                return -1;
+            continue;
+        }
+        char *at = out_string(line_) + line_->pos;
+        int n = io_getline(io_, at, room);
+        line_->pos += n;
+        if (n == 0 || at[n - 1] == '\n' || n < room - 1)
+            return line_->pos;
+    }
 }

@@ -13,6 +13,9 @@ struct IO {
     void *context;
     // Writes a whole string, never cut; negative on failure. May be null: then vprintf serves.
     int (*puts)(void *context, const char *str);
+    // Reads like gets but answers the number of bytes read, NUL bytes included; 0 at the end.
+    // Gets the record itself, which may carry state past the context. May be null: gets serves.
+    int (*getline)(IO *io, char *buf, int size);
 };
 
 IO *io_new_from_stdio(FILE *file);
@@ -20,6 +23,29 @@ IO *io_new_from_out(Out *out);
 int io_printf(IO *io, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 int io_puts(IO *io, const char *str);
 char *io_gets(char *str, int size, IO *io);
+// One line like io_gets, at most size - 1 bytes and a NUL; answers how many bytes were read, NUL
+// bytes included (a text reader cannot tell them otherwise), 0 at the end of the input.
+int io_getline(IO *io, char *buf, int size);
 void io_free(IO *io);
+
+// Whole lines of a file however long they are, each with its line feed, NUL bytes counted.
+class LineReader {
+  public:
+    explicit LineReader(FILE *file);
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // False when memory ran out before the first line.
+    bool ready() const { return io_ && line_; }
+    // The length of the next line, 0 at the end of the file, -1 when memory runs out.
+    long next();
+    // The line `next` read, NUL-terminated; a NUL byte inside ends it early.
+    char *text() const { return out_string(line_); }
+
+  private:
+    IO *io_;
+    Out *line_;
+};
 
 #endif

@@ -137,6 +137,14 @@ char *out_gets(char *str, int size, Out *outp)
 {
     if (!outp || !str || size < 1 || outp->readpos >= outp->pos)
         return nullptr;
+    out_getline(outp, str, size);
+    return str;
+}
+
+int out_getline(Out *outp, char *str, int size)
+{
+    if (!outp || !str || size < 1 || outp->readpos >= outp->pos)
+        return 0;
     const char *start = out_string(outp) + outp->readpos;
     int available = outp->pos - outp->readpos;
     const void *lf = memchr(start, '\n', available);
@@ -145,7 +153,7 @@ char *out_gets(char *str, int size, Out *outp)
     memcpy(str, start, n);
     str[n] = '\0';
     outp->readpos += n;
-    return str;
+    return n;
 }
 
 int out_err(Out *out, const char *err, int printerrno)

@@ -22,6 +22,8 @@ int out_printf(Out *outp, const char *fmt, ...) __attribute__((format(printf, 2,
 int out_vprintf(Out *outp, const char *fmt, va_list ap) __attribute__((format(printf, 2, 0)));
 int out_setbuflen(Out *outp, int buflen);
 char *out_gets(char *str, int size, Out *outp);
+// out_gets answering the number of bytes copied (NUL bytes included), 0 at the end of the text.
+int out_getline(Out *outp, char *str, int size);
 
 // Error-text helpers; both answer 0 so that a failing caller can pass the answer on.
 int out_err(Out *out, const char *err, int printerrno);

@@ -112,8 +112,11 @@ int doc_setstate(Doc *doc, const int *list, int len)
     Preset *cur = doc_cur(doc);
     if (!cur)
         return 1;
-    if (!list || len < 0)
-        len = 0;
+    DocSelection sel(list, len);
+    if (!sel.ok())
+        return out_err(doc->out, "Out of memory", 0);
+    list = sel.list();
+    len = sel.len();
     AppState *state = static_cast<AppState *>(xmalloc(sizeof(AppState) + sizeof(int) * (size_t)len));
     if (!state)
         return out_err(doc->out, "Out of memory", 0);

@@ -10,13 +10,21 @@
 
 namespace {
 
-// Runs a chain operation on a fresh state; a non-zero answer marks the document edited.
-int edit_children(Doc *doc, const int *list, int len, int (*op)(Preset *, const int *, int))
+// Runs a chain operation on a fresh state over the selection as a sorted set; a move ignores
+// indices outside the chain. A non-zero answer marks the document edited.
+int edit_children(Doc *doc, const int *list, int len, int (*op)(Preset *, const int *, int), bool move)
 {
-    Preset *copy = doc_newcopy(doc, list, len);
+    DocSelection sel(list, len);
+    if (!sel.ok())
+        return doc ? out_err(doc->out, "Out of memory", 0) : 0;
+    Preset *copy = doc_newcopy(doc, sel.list(), sel.len());
     if (!copy)
         return 0;
-    int r = op(copy, list, list ? len : 0);
+    if (move)
+        sel.clip(preset_childrencount(copy));
+    else if (!sel.fits(copy, doc->out))
+        return 0;
+    int r = op(copy, sel.list(), sel.len());
     if (r)
         doc->edited = 1;
     return r;
@@ -58,14 +66,17 @@ extern "C" int doc_childrencount(Doc *doc)
 
 extern "C" int doc_deletechildren(Doc *doc, const int *list, int len)
 {
-    return edit_children(doc, list, len, preset_deletechildren);
+    return edit_children(doc, list, len, preset_deletechildren, false);
 }
 
-extern "C" int doc_move_up(Doc *doc, const int *list, int len) { return edit_children(doc, list, len, preset_move_up); }
+extern "C" int doc_move_up(Doc *doc, const int *list, int len)
+{
+    return edit_children(doc, list, len, preset_move_up, true);
+}
 
 extern "C" int doc_move_down(Doc *doc, const int *list, int len)
 {
-    return edit_children(doc, list, len, preset_move_down);
+    return edit_children(doc, list, len, preset_move_down, true);
 }
 
 int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len)
@@ -106,9 +117,10 @@ extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, 
             return 0;
         }
         total += r;
-        // Appending stays appending: only a position inside the chain moves past the new children.
+        // Appending stays appending: only a position inside the chain moves past the new children,
+        // and one past its end (up to INT_MAX) is never advanced.
         if (before && pos >= 0)
-            pos += r;
+            pos = pos < doc_childrencount(doc) - r ? pos + r : -1;
     }
     if (added)
         *added = total;

@@ -35,6 +35,31 @@ struct DocEnum {
     Preset *preset;  // the current preset when the enumeration started
 };
 
+// A caller's selection as the sorted set of its distinct indices; the caller's array itself when
+// it is already one. `ok` is false when memory ran out; the selection is then empty.
+class DocSelection {
+  public:
+    DocSelection(const int *list, int len);
+    ~DocSelection();
+    DocSelection(const DocSelection &) = delete;
+    DocSelection &operator=(const DocSelection &) = delete;
+
+    bool ok() const { return !failed_; }
+    const int *list() const { return list_; }
+    int len() const { return len_; }
+    // Keeps only the indices of a chain of `count` children.
+    void clip(int count);
+    // 1 when every index names a child of `chain` (or `chain` is a single preset, which takes no
+    // selection); else 0 after "Invalid selection: no child %d in a chain of %d" in `err`.
+    int fits(Preset *chain, Out *err) const;
+
+  private:
+    const int *list_ = nullptr;
+    int len_ = 0;
+    int *own_ = nullptr;
+    bool failed_ = false;
+};
+
 // History
 Preset *doc_cur(Doc *doc);
 Preset *doc_presetat(Doc *doc, int index);

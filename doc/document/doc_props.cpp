@@ -31,10 +31,10 @@ Preset *child_of(Preset *chain, int index)
 }
 
 // The selection's first child, when reading over it makes sense at all.
-bool first_listed(Doc *doc, const int *list, int len, Preset **chain)
+bool first_listed(Doc *doc, const DocSelection &sel, Preset **chain)
 {
     *chain = doc_cur(doc);
-    return *chain && list && len > 0 && preset_ischain(*chain) && child_of(*chain, list[0]);
+    return *chain && sel.len() > 0 && preset_ischain(*chain) && child_of(*chain, sel.list()[0]);
 }
 
 // A fresh state for the setter; its children named in `list` are made private before they change.
@@ -48,10 +48,13 @@ Preset *state_for_setter(Doc *doc, const int *list, int len)
 
 template <typename Set, typename T> int set_over(Doc *doc, T val, const int *list, int len, Set set)
 {
-    Preset *copy = state_for_setter(doc, list, len);
-    if (!copy)
+    DocSelection sel(list, len);
+    if (!sel.ok())
+        return doc ? out_err(doc->out, "Out of memory", 0) : 0;
+    Preset *copy = state_for_setter(doc, sel.list(), sel.len());
+    if (!copy || !sel.fits(copy, doc->out))
         return 0;
-    int ok = set(copy, val, list, len);
+    int ok = set(copy, val, sel.list(), sel.len());
     if (ok)
         doc->edited = 1;
     return ok;
@@ -137,11 +140,12 @@ const char *doc_getit_str(Preset *chain, int index, doc_getstr_fn get)
 int doc_loopchildren(Doc *doc, const int *list, int len, doc_getint_fn get)
 {
     Preset *chain;
-    if (!first_listed(doc, list, len, &chain))
+    DocSelection sel(list, len);
+    if (!first_listed(doc, sel, &chain))
         return INT_MIN;
-    int first = doc_getit(chain, list[0], get);
-    for (int i = 1; i < len; i++)
-        if (doc_getit(chain, list[i], get) != first)
+    int first = doc_getit(chain, sel.list()[0], get);
+    for (int i = 1; i < sel.len(); i++)
+        if (doc_getit(chain, sel.list()[i], get) != first)
             return INT_MIN;
     return first;
 }
@@ -149,11 +153,12 @@ int doc_loopchildren(Doc *doc, const int *list, int len, doc_getint_fn get)
 double doc_loopchildren_ld(Doc *doc, const int *list, int len, doc_getld_fn get)
 {
     Preset *chain;
-    if (!first_listed(doc, list, len, &chain))
+    DocSelection sel(list, len);
+    if (!first_listed(doc, sel, &chain))
         return mixed_double();
-    double first = doc_getit_ld(chain, list[0], get);
-    for (int i = 1; i < len; i++) {
-        double next = doc_getit_ld(chain, list[i], get);
+    double first = doc_getit_ld(chain, sel.list()[0], get);
+    for (int i = 1; i < sel.len(); i++) {
+        double next = doc_getit_ld(chain, sel.list()[i], get);
         // NaN on either side never equals, so an unreadable value makes the selection mixed.
         if (!(next == first))
             return mixed_double();
@@ -164,11 +169,12 @@ double doc_loopchildren_ld(Doc *doc, const int *list, int len, doc_getld_fn get)
 const char *doc_loopchildren_str(Doc *doc, const int *list, int len, doc_getstr_fn get)
 {
     Preset *chain;
-    if (!first_listed(doc, list, len, &chain))
+    DocSelection sel(list, len);
+    if (!first_listed(doc, sel, &chain))
         return nullptr;
-    const char *first = doc_getit_str(chain, list[0], get);
-    for (int i = 1; first && i < len; i++) {
-        const char *next = doc_getit_str(chain, list[i], get);
+    const char *first = doc_getit_str(chain, sel.list()[0], get);
+    for (int i = 1; first && i < sel.len(); i++) {
+        const char *next = doc_getit_str(chain, sel.list()[i], get);
         if (!next || strcmp(next, first) != 0)
             return nullptr;
     }
@@ -223,7 +229,8 @@ extern "C" const char *doc_timeat(Doc *doc, int i) { return doc_getstr_at(doc, i
 extern "C" const char *doc_timechildren(Doc *doc, const int *list, int len)
 {
     Preset *cur = doc_cur(doc);
-    return cur ? preset_timechildren(cur, list, list ? len : 0) : nullptr;
+    DocSelection sel(list, len);
+    return cur ? preset_timechildren(cur, sel.list(), sel.len()) : nullptr;
 }
 
 extern "C" int doc_runtime(Doc *doc)

@@ -4,8 +4,11 @@
  * clipboard text. Plain C types only; strings answered belong to the document.
  *
  * Selections are arrays of child indices in ascending order with their length; an empty selection
- * is a null array and a length of 0. Insertion positions: -1 appends, any other value is the index
- * before which new children go. Error texts are copied into caller buffers (`err`, `errlen`).
+ * is a null array and a length of 0. One out of order or with repeats is taken as the sorted set of
+ * its indices (the clipboard text alone follows the order given); an index outside the chain makes
+ * a delete or a setting fail whole, and a move ignores it. Insertion positions: -1 appends, any
+ * other value is the index before which new children go, a value past the end appends. Error texts
+ * are copied into caller buffers (`err`, `errlen`).
  */
 #ifndef DOC_DOC_H
 #define DOC_DOC_H

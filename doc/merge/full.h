@@ -63,9 +63,6 @@ struct Full {
 // The most 180-second copies one set may expand into: a run time that still fits 32 bits.
 constexpr int FULL_MAX_COPIES = INT32_MAX / 180;
 
-// The line limit of a description file, line end included.
-constexpr int FULL_LINEBUF = 102400;
-
 // Reads, checks and schedules the description `name`. Null after a message in objman_err(obj).
 Full *full_new(const char *name, Uniq *uniq, int convert, ObjMan *obj);
 void full_free(Full *fullp);

@@ -1,6 +1,7 @@
 // Writing a scheduled description: the notes that list the programs and the days, the combined
 // preset of one or two descriptions, and the chain of child presets.
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 
@@ -128,12 +129,20 @@ int out_of_memory(Out *err)
     return out_err(err, "Out of memory", 0);
 }
 
-// Moves the built line into the list.
+// Moves the built line into the list; a line that could not be read back as one record is refused.
 int add_line(Combine *c, Out *err)
 {
+    if (!preset_record_fits(err, static_cast<size_t>(c->out->pos), "A record converted from %s", c->name1))
+        return 0;
     if (vector_append_element(c->list, out_string(c->out)) < 0) return out_of_memory(err);
     out_reset(c->out);
     return 1;
+}
+
+// Ends the line the writer built: 1, or 0 after the message.
+int end_line(Combine *c, const Writer &w, Out *err)
+{
+    return w.ok ? add_line(c, err) : out_of_memory(err);
 }
 
 int add_programs(Combine *c, const vector *sets)
@@ -220,7 +229,7 @@ int add_notes(Combine *c, const Full *first, const Full *second, int firstday, b
         }
     }
     w.str("\r\n\"\r\n");
-    return w.ok ? add_line(c, err) : out_of_memory(err);
+    return end_line(c, w, err);
 }
 
 // Day `d` of the combined preset: its frequency line, its List5 lines and its programs line.
@@ -232,15 +241,15 @@ int merge_day(Combine *c, const Full *first, const Full *second, int d)
     if (out_writestr(c->out, "\"Loaded_Frequencies=") < 0) return out_of_memory(err);
     int count = freq_merge_list4(list1, list2, c->zero, c->out, c->name1, c->name2, 1, 0);
     if (count < 0) return 0;
-    if (out_writestr(c->out, "\"\r\n") < 0 || !add_line(c, err) ||
-        vector_append_element(c->freqcounts, &count) < 0)
-        return out_of_memory(err);
+    if (out_writestr(c->out, "\"\r\n") < 0) return out_of_memory(err);
+    if (!add_line(c, err)) return 0;
+    if (vector_append_element(c->freqcounts, &count) < 0) return out_of_memory(err);
     if (freq_merge_list5(list1, list2, c->list, c->zero, c->name1, c->name2, 0) < 0) return 0;
     Writer w{c->out};
     w.printf("\"Loaded_Programs=%d. (%d) ", c->startday + d, c->curpos + 1);
     day_names(w, day_at(first, d), day_at(second, d));
     w.str("\"\r\n");
-    if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+    if (!end_line(c, w, err)) return 0;
     c->curpos += count;
     return 1;
 }
@@ -277,21 +286,21 @@ int child_lines(const Child &ch, const DaySet *piece)
     w.str("\"PresetName=");
     child_label(w, ch, set->name);
     w.str("\"\r\n");
-    if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+    if (!end_line(c, w, err)) return 0;
     w.str(ch.runfor ? "\"Repeat_Sequence=0\"\r\n" : "\"Repeat_Sequence=1\"\r\n");
-    if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+    if (!end_line(c, w, err)) return 0;
     if (first) {
         w.str(ch.runfor ? "\"Repeat_Chain=0\"\r\n" : "\"Repeat_Chain=1\"\r\n");
-        if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+        if (!end_line(c, w, err)) return 0;
     }
     if (ch.runfor) {
         w.printf("\"Schedule_Run_For=%Lg\"\r\n", piece->duration);
-        if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+        if (!end_line(c, w, err)) return 0;
     }
     w.str("\"Loaded_Programs=");
     child_label(w, ch, set->name);
     w.str("\"\r\n");
-    if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+    if (!end_line(c, w, err)) return 0;
 
     // Run-for mode gives one pass and lets the controller repeat it for the hours above.
     vector *list = ch.runfor ? set->freqlist : piece->freqlist;
@@ -300,7 +309,7 @@ int child_lines(const Child &ch, const DaySet *piece)
     if (freq_merge_list4(list, nullptr, c->zero, c->out, set->name, "", 1, piece->dwellmult) < 0)
         return 0;
     w.str("\"\r\n");
-    if (!w.ok || !add_line(c, err)) return out_of_memory(err);
+    if (!end_line(c, w, err)) return 0;
     return freq_merge_list5(list, nullptr, c->list, c->zero, set->name, "", piece->dwellmult) >= 0;
 }
 
@@ -353,10 +362,19 @@ ChildResult write_child(Child &ch, FILE *out, Prefs *prefs, maptable *vars)
                                                             : ChildResult::Stop;
 }
 
+// Day numbers are ints from 0 on: the last day of the output must still be one.
+int days_fit(const Full *fullp, int days, int startday)
+{
+    if (startday >= 0 && startday <= INT_MAX - (days > 0 ? days - 1 : 0)) return 1;
+    return out_errf(fullp->err, 0, "Invalid start day %d for the %d days of %s: days are numbered from 0 to %d",
+                    startday, days, fullp->name, INT_MAX);
+}
+
 } // namespace
 
 Preset *full_merge(Full *fullp, Full *other, int startday)
 {
+    if (!days_fit(fullp, std::max(day_count(fullp), day_count(other)), startday)) return nullptr;
     Combine *c = combine_new(fullp, other, startday);
     if (!c) {
         out_of_memory(fullp->err);
@@ -378,6 +396,7 @@ Preset *full_merge(Full *fullp, Full *other, int startday)
 
 int full_chain(Full *fullp, int startday, FILE *out, Preset *preset, maptable *prefs)
 {
+    if (!days_fit(fullp, day_count(fullp), startday)) return 0;
     bool runfor = full_userunfor(fullp);
     Prefs *bases = prefs_new(prefs, preset, runfor);
     if (!bases) return 0;

@@ -13,9 +13,6 @@
 namespace
 {
 
-// Room for a line of 1023 characters and its NUL.
-constexpr int PREFS_LINEBUF = 1024;
-
 // Keys the child's own lines decide; "Schedule_Run_For" only where the child writes it.
 constexpr const char *CHAIN_KEYS[] = {"Repeat_Sequence",     "Schedule_Run_For", "Label17",
                                       "Program_Description", "Preset_Notes",     "Repeat_Chain",
@@ -47,21 +44,28 @@ maptable *prefs_read(const char *prefs_file, Out *err)
     FILE *in = readfile_open(prefs_file, err, "Unable to open prefs file %s", 0);
     if (!in) return nullptr;
     maptable *map = maptable_string_create(0);
-    char line[PREFS_LINEBUF];
-    bool ok = map != nullptr;
+    // Lines are taken whole: a long one must not turn into two.
+    LineReader line(in);
+    bool ok = map != nullptr && line.ready();
     if (!ok) out_err(err, "Out of memory", 0);
-    for (int number = 1; ok && fgets(line, sizeof line, in); number++) {
-        char *eq = strchr(line, '=');
+    long n = 0;
+    for (int number = 1; ok && (n = line.next()) > 0; number++) {
+        const char *problem = memchr(line.text(), '\0', static_cast<size_t>(n)) ? ": NUL byte" : "";
+        char *eq = *problem ? nullptr : strchr(line.text(), '=');
         if (!eq) {
-            out_errf(err, 0, "Invalid pref at line %d in %s", number, prefs_file);
+            out_errf(err, 0, "Invalid pref at line %d in %s%s", number, prefs_file, problem);
             ok = false;
             break;
         }
         *eq = '\0';
-        if (maptable_put(map, line, chomp(eq + 1)) == MAPTABLE_FAILED) {
+        if (maptable_put(map, line.text(), chomp(eq + 1)) == MAPTABLE_FAILED) {
             out_err(err, "Out of memory", 0);
             ok = false;
         }
+    }
+    if (ok && n < 0) {
+        out_err(err, "Out of memory", 0);
+        ok = false;
     }
     if (ok && ferror(in)) {
         out_errf(err, 1, "Unable to read prefs file %s", prefs_file);

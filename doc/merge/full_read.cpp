@@ -61,25 +61,22 @@ struct File {
     File &operator=(const File &) = delete;
 };
 
-struct Buffer {
-    char *data;
-    explicit Buffer(size_t size) : data(static_cast<char *>(xmalloc(size))) {}
-    ~Buffer() { xfree(data); }
-    Buffer(const Buffer &) = delete;
-    Buffer &operator=(const Buffer &) = delete;
-};
-
 int read_lines(Full *fullp)
 {
     File in(readfile_open(fullp->name, fullp->err, "Unable to read file %s", 0));
     if (!in.file) return 0;
-    Buffer line(FULL_LINEBUF);
-    if (!line.data) return out_of_memory(fullp);
-    while (fgets(line.data, FULL_LINEBUF, in.file)) {
-        if (!strchr(line.data, ':'))
+    // Lines are taken whole: a long one must not turn into two.
+    LineReader line(in.file);
+    if (!line.ready()) return out_of_memory(fullp);
+    long n;
+    for (int number = 1; (n = line.next()) > 0; number++) {
+        if (memchr(line.text(), '\0', static_cast<size_t>(n)))
+            return out_errf(fullp->err, 0, "Invalid input file %s: NUL byte on line %d", fullp->name, number);
+        if (!strchr(line.text(), ':'))
             return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
-        if (vector_append_element(fullp->list, line.data) < 0) return out_of_memory(fullp);
+        if (vector_append_element(fullp->list, line.text()) < 0) return out_of_memory(fullp);
     }
+    if (n < 0) return out_of_memory(fullp);
     if (ferror(in.file)) return out_errf(fullp->err, 1, "Unable to read file %s", fullp->name);
     if (vector_length(fullp->list) == 0)
         return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
@@ -312,6 +309,10 @@ int build_set(Full *fullp, int i)
     }
     set->name = value_at(fullp, "Name", i);
     set->comment = value_at(fullp, "Comment", i);
+    // Both reach the records of the output (names, programs, notes), which must read back.
+    if (!preset_text_fits(fullp->err, set->name, "Name of set %d in %s", i + 1, fullp->name) ||
+        !preset_text_fits(fullp->err, set->comment, "Comment of set %d in %s", i + 1, fullp->name))
+        return 0;
     set->wave = read_wave(fullp, i);
     set->freqlist = static_cast<vector *>(vector_elementat(fullp->freqlists, i));
     set->zero = fullp->zero;

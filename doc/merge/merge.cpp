@@ -206,6 +206,9 @@ int merge_makefreqlist(Merge *merge)
     if (!begin(merge))
         return 0;
     int ok = 1;
+    // Nothing is written when any line would be too long to read back.
+    for (int i = 0; ok && i < preset_count(merge); i++)
+        ok = preset_freqlist_fits(static_cast<Preset *>(vector_elementat(merge->presets, i)));
     for (int i = 0; ok && i < preset_count(merge); i++)
         ok = preset_printfreqlist(static_cast<Preset *>(vector_elementat(merge->presets, i)), merge->out);
     return finish(merge, ok);

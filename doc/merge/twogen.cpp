@@ -7,6 +7,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "preset.h"
 #include "util.h"
 #include "xmalloc.h"
 
@@ -49,12 +50,24 @@ int separator(TwoGen *tg)
     return 1;
 }
 
+// Every list built here is the value of a record: one that grows past what a record can hold
+// stops at once, however many entries a sweep or a repeat would still add.
+int fits(const TwoGen *tg, const Freq *freq)
+{
+    size_t size = tg->out ? static_cast<size_t>(tg->out->pos)
+                          : static_cast<size_t>(length_of(tg->outlist) - tg->outlist_start);
+    const char *file1 = tg->file1 ? tg->file1 : "";
+    const char *file2 = tg->file2 ? tg->file2 : "";
+    return preset_record_fits(err_for(tg, freq), size, "Frequency list of %s%s%s", file1, *file2 ? " and " : "",
+                              file2);
+}
+
 // One output entry: the writer formats it, then its text joins the list.
 int emit(TwoGen *tg, Freq *freq, char *buf, char *endbuf)
 {
     if (!tg->append(tg, freq, buf, endbuf)) return 0;
     if (tg->out && out_writestr(tg->out, buf) < 0) return out_of_memory(tg, freq);
-    return 1;
+    return fits(tg, freq);
 }
 
 // The main entry plays with its partner's first value on the second generator.
@@ -337,5 +350,6 @@ int freq_merge_list5(vector *list1, vector *list2, vector *outlist, const Freq *
     tg.force_dwell = 1;
     tg.append = append_list5;
     tg.outlist = outlist;
+    tg.outlist_start = length_of(outlist);
     return freq_make_two_gen(&tg);
 }

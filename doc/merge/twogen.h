@@ -30,6 +30,7 @@ struct TwoGen {
     twogen_writer append;
     vector *outlist;       // string vector receiving the List5 lines; null in the List4 shape
     long double dwellmult; // 0: dwells as they are
+    int outlist_start;     // lines `outlist` held before this build
 };
 
 // The comma-separated list (the caller adds key and quotes). Answers the number of output

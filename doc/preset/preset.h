@@ -102,7 +102,7 @@ struct Preset_Read {
     vector *children;  // finished blocks, once the file is a chain
     const char *name;  // used in messages and for the default preset name
     Out *err;
-    Out *buf;          // the line buffer, sized once
+    Out *buf;          // the line buffer, grown up to PRESET_LINEBUF as records need
 };
 
 // Values of `sharedlist`: the outer vector belongs to another chain, or is this chain's and lent.
@@ -111,6 +111,16 @@ struct Preset_Read {
 
 // Bytes in the reader's line buffer; one is kept for the terminating NUL.
 #define PRESET_LINEBUF 2097152
+// The longest record, all its physical lines together, that reads back: what the library writes
+// into a record must fit.
+#define PRESET_RECORD_MAX (PRESET_LINEBUF - 1)
+
+// 1 when a record of `len` bytes fits the limit; else 0 after "<what> is longer than the record
+// limit of 2097151 bytes", <what> formatted from `fmt`.
+int preset_record_fits(Out *err, size_t len, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+// 1 when `text` (may be null) can be a value, that is holds no double quote; else 0 after
+// "Invalid <what>: a value cannot contain a double quote", the refusal of every text setter.
+int preset_text_fits(Out *err, const char *text, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The type names under which a manager owns preset objects.
 #define PRESET_TYPE "preset_Preset"

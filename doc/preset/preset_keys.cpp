@@ -306,9 +306,8 @@ int preset_add_prefix_ld(Preset *ptr, const char *prefix, long double val)
 
 int preset_add_prefix_str(Preset *ptr, const char *prefix, const char *val)
 {
-    // A value ends at the first double quote when read back, so storing one would corrupt the file.
-    if (val && strchr(val, '"'))
-        return out_errf(ptr->err, 0, "Invalid %s: a value cannot contain a double quote", prefix);
+    if (!preset_text_fits(ptr->err, val, "%s", prefix))
+        return 0;
     return write_line(ptr, prefix, val ? val : "", TEXT_LINE_MAX);
 }
 

@@ -63,17 +63,18 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
     if (count != value_length(freqs))
         return out_errf(ptr->err, 0, "In %s, Loaded_Programs has %d entries, Loaded_Frequencies has %d entries",
                         name_of(ptr), count, value_length(freqs));
-    // Sized to the lines, not to the largest text: a chain writes the lines of every child.
-    LineScratch name(programs), text(freqs), plain(freqs);
-    if (!name.data || !text.data || !plain.data)
+    // Whole texts, however long their lists; sized to the lines, so most are on the stack (a
+    // chain writes the lines of every child).
+    LineScratch name(programs), text(freqs);
+    if (!name.data || !text.data)
         return out_err(ptr->err, "Out of memory", 0);
     for (int i = 0; i < count; i++) {
         value_appendstringat(programs, i, name.data, name.end());
         value_appendstringat(freqs, i, text.data, text.end());
-        rmdwell(text.data, plain.data);
+        rmdwell(text.data, text.data);
         // "name",CUST,,"","list",,,180 CR LF, written in pieces: formatting costs more than the
         // texts themselves on a chain of thousands of programs.
-        const char *pieces[] = {"\"", name.data, "\",CUST,,\"\",\"", plain.data, "\",,,180\r\n"};
+        const char *pieces[] = {"\"", name.data, "\",CUST,,\"\",\"", text.data, "\",,,180\r\n"};
         for (const char *piece : pieces)
             if (fputs(piece, out) < 0)
                 return out_err(ptr->err, "Write error", 1);
@@ -97,18 +98,38 @@ int preset_printcsv(Preset *ptr, FILE *out)
     return preset_printcsv_one(ptr, out);
 }
 
-int64_t preset_getrepeat(Preset *ptr)
+// "Repeat_Each_Program" without a message: INT64_MIN when it is invalid.
+static int64_t repeat_of(Preset *ptr)
 {
     Value *value = preset_get(ptr, "Repeat_Each_Program", 1);
     if (!value)
         return 1;
     intmax_t repeat = value_getint(value);
-    if (repeat == INTMAX_MIN || repeat > INT_MAX) {
-        out_errf(ptr->err, 0, "Invalid program repeat in %s", name_of(ptr));
+    if (repeat == INTMAX_MIN || repeat > INT_MAX)
         return INT64_MIN;
-    }
     // Every program plays at least once.
     return std::max<int64_t>(repeat, 1);
+}
+
+int64_t preset_getrepeat(Preset *ptr)
+{
+    int64_t repeat = repeat_of(ptr);
+    if (repeat == INT64_MIN)
+        out_errf(ptr->err, 0, "Invalid program repeat in %s", name_of(ptr));
+    return repeat;
+}
+
+int preset_freqlist_fits(Preset *ptr)
+{
+    for (int i = 0; i < preset_childrencount(ptr); i++)
+        if (!preset_freqlist_fits(preset_at(ptr->children, i)))
+            return 0;
+    if (preset_ischain(ptr))
+        return 1;
+    // An invalid repeat is reported when the line is written.
+    int64_t repeat = repeat_of(ptr);
+    Value *freqs = preset_get(ptr, "Loaded_Frequencies", 0);
+    return repeat == INT64_MIN || !freqs || value_freqlist_fits(freqs, static_cast<int>(repeat));
 }
 
 int printchildfreq(Preset *ptr, FILE *out)
@@ -125,6 +146,8 @@ int printchildfreq(Preset *ptr, FILE *out)
 
 int preset_printfreqlist(Preset *ptr, FILE *out)
 {
+    if (!preset_freqlist_fits(ptr))
+        return 0;
     if (!preset_ischain(ptr))
         return printchildfreq(ptr, out);
     int ok = 1;
@@ -160,7 +183,18 @@ vector *preset_getfreqs(Preset *ptr)
     Value scratch = *value;
     scratch.freqlist = nullptr;
     scratch.kept = 1; // its entries are freed here, not by the manager
-    int ok = value_getfreqs(&scratch, static_cast<int>(repeat), freqs);
+    int ok = 1;
+    if (repeat > 1) {
+        // Counted before the programs are repeated: a list that no output built from it could hold
+        // (each entry takes at least a comma there) is never made.
+        ok = value_getfreqs(&scratch, 1, nullptr);
+        size_t entries = ok ? (size_t)vector_length(scratch.freqlist) * (size_t)repeat : 0;
+        ok = ok && preset_record_fits(ptr->err, entries ? entries - 1 : 0, "Frequency list of %s", name_of(ptr));
+        if (scratch.freqlist)
+            vector_free(scratch.freqlist);
+        scratch.freqlist = nullptr;
+    }
+    ok = ok && value_getfreqs(&scratch, static_cast<int>(repeat), freqs);
     if (scratch.freqlist)
         vector_free(scratch.freqlist);
     if (!ok) {

@@ -25,6 +25,7 @@ struct Reader {
     ObjMan *objman;
     int lineno;     // 1 + the settings accepted so far
     int seenstart;  // a block start has been read
+    int seenline;   // a physical line has been read
 };
 
 } // namespace
@@ -82,23 +83,95 @@ static int too_long(Reader *rd)
     return READ_FAIL;
 }
 
-// Reads one record into the line buffer; `last` gets the start of its last physical line.
-static int read_record(Reader *rd, char **last)
+static int invalid_text(Reader *rd, const char *what)
 {
-    char *base = out_string(rd->r.buf);
+    out_errf(rd->r.err, 0, "Invalid preset file (%s): %s on line %d", what, rd->r.name, rd->lineno);
+    return READ_FAIL;
+}
+
+// UTF-16 text shows a byte order mark, or a NUL byte beside every ASCII character.
+static bool utf16_start(const char *line, size_t len)
+{
+    const unsigned char *u = (const unsigned char *)line;
+    return len >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || !u[0] || !u[1]);
+}
+
+// The buffer starts small and doubles up to the record limit, so a read clears and touches only
+// as much memory as its longest record needs.
+enum { READ_START = 4096 };
+
+static size_t buffer_size(Reader *rd) { return (size_t)vector_length(rd->r.buf->buf); }
+
+static bool grow(Reader *rd, size_t need)
+{
+    size_t size = buffer_size(rd);
+    if (need <= size)
+        return true;
+    while (size < need)
+        size *= 2;
+    if (size > PRESET_LINEBUF)
+        size = PRESET_LINEBUF;
+    if (!out_setbuflen(rd->r.buf, (int)size))
+        return out_err(rd->r.err, "Out of memory", 0) != 0;
+#ifdef DOC_TESTING
+    last_buflen = (int)size;
+#endif
+    return true;
+}
+
+// Reads one physical line at `pos` of the record, growing the buffer as the line needs; answers its
+// length (NUL bytes included), 0 at the end of the input, -1 when memory ran out. The line is cut
+// where the record limit leaves no more room, as one read into a buffer of that limit would cut it.
+static long read_line(Reader *rd, size_t pos)
+{
+    size_t len = 0;
+    for (;;) {
+        size_t end = pos + len;
+        if (buffer_size(rd) - end < 2 && !grow(rd, 2 * buffer_size(rd)))
+            return -1;
+        size_t room = buffer_size(rd) - end;
+        char *at = out_string(rd->r.buf) + end;
+        int n = io_getline(rd->io, at, (int)room);
+        len += (size_t)n;
+        // Done at a line feed, at the end of the input (a short read), or at the record limit.
+        if (n == 0 || at[n - 1] == '\n' || (size_t)n < room - 1 || pos + len + 1 >= PRESET_LINEBUF)
+            return (long)len;
+    }
+}
+
+// A line without a line feed: the input ended without one, the line is longer than the buffer,
+// or the file breaks its lines with CR alone.
+static int no_line_end(Reader *rd, const char *line, size_t len)
+{
+    if (len > 1 && memchr(line, '\r', len - 1))
+        return invalid_text(rd, "line ends with CR only");
+    return too_long(rd);
+}
+
+// Reads one record into the line buffer; `lastoff` gets the offset of its last physical line.
+static int read_record(Reader *rd, size_t *lastoff)
+{
     size_t pos = 0;
     bool started = false;
     for (;;) {
-        size_t space = PRESET_LINEBUF - pos;
-        if (space < 2)
+        if (PRESET_LINEBUF - pos < 2)
             return too_long(rd);
-        char *line = base + pos;
-        if (!io_gets(line, (int)space, rd->io))
+        long got = read_line(rd, pos);
+        if (got < 0)
+            return READ_FAIL;
+        if (got == 0)
             return READ_END;
-        size_t len = strlen(line);
-        if (len == 0 || line[len - 1] != '\n')
-            return too_long(rd);
-        *last = line;
+        size_t len = (size_t)got;
+        char *line = out_string(rd->r.buf) + pos;
+        bool first = !rd->seenline;
+        rd->seenline = 1;
+        if (first && utf16_start(line, len))
+            return invalid_text(rd, "UTF-16 text, not 8-bit");
+        if (memchr(line, '\0', len))
+            return invalid_text(rd, "NUL byte");
+        if (line[len - 1] != '\n')
+            return no_line_end(rd, line, len);
+        *lastoff = pos;
         if (!started) {
             if (line[0] != '"') {
                 if (blank(line))
@@ -112,9 +185,11 @@ static int read_record(Reader *rd, char **last)
             started = true;
         } else if (line[0] == '"') {
             // A quote at the start of a continuation line closes the record whatever follows it.
-            if (space < 4)
+            if (PRESET_LINEBUF - pos < 4)
                 return too_long(rd);
-            memcpy(line, "\"\r\n", 4);
+            if (!grow(rd, pos + 4))
+                return READ_FAIL;
+            memcpy(out_string(rd->r.buf) + pos, "\"\r\n", 4);
             return READ_RECORD;
         }
         if ((len >= 2 && line[len - 2] == '"') || (len >= 3 && line[len - 3] == '"'))
@@ -257,22 +332,23 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
 
     vector *result = nullptr;
     rd.r.buf = out_new();
-    if (!rd.r.buf || !out_setbuflen(rd.r.buf, PRESET_LINEBUF)) {
+    if (!rd.r.buf || !out_setbuflen(rd.r.buf, READ_START)) {
         out_err(err, "Out of memory", 0);
         goto done;
     }
 #ifdef DOC_TESTING
     buffers_made++;
-    last_buflen = vector_length(rd.r.buf->buf);
+    last_buflen = READ_START;
 #endif
     for (;;) {
-        char *last = nullptr;
-        int rc = read_record(&rd, &last);
+        size_t lastoff = 0;
+        int rc = read_record(&rd, &lastoff);
         if (rc == READ_FAIL)
             goto done;
         if (rc == READ_END)
             break;
         const char *text = out_string(rd.r.buf);
+        const char *last = text + lastoff;
         int ok;
         if (strchr(text, '='))
             ok = add_setting(&rd, text);

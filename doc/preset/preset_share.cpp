@@ -99,6 +99,24 @@ int replace_by_copy(Preset *chain, int index, Preset *old)
     return 1;
 }
 
+// An unedited chain's children differ from its image only by the names they derived from the file
+// name: reading a name marks only the child. A copy drops those, as a fast copy would, so that
+// reading never changes what a save writes; such a child is made again from its lines.
+int drop_derived_names(Preset *ptr)
+{
+    for (int i = 0; i < vector_length(ptr->children); i++) {
+        Preset *child = child_at(ptr, i);
+        if (!child || !child->edited)
+            continue;
+        vector *lines = static_cast<vector *>(vector_elementat(ptr->childrenlist, i));
+        Preset *fresh = preset_new_objman_base(lines, ptr->filename, ptr->vars, 0, ptr->objman, ptr->basedir);
+        if (!fresh)
+            return 0;
+        vector_set_elementat(ptr->children, fresh, i);
+    }
+    return 1;
+}
+
 } // namespace
 
 #ifndef NDEBUG
@@ -137,6 +155,8 @@ Preset *preset_sharedcopy(Preset *old)
     ptr->repeatchain = old->repeatchain;
     // The lists are the old chain's, so they are an exact image exactly when they were there.
     ptr->edited = old->edited;
+    if (!ptr->edited && !drop_derived_names(ptr))
+        return nullptr;
     return ptr;
 }
 

@@ -204,7 +204,7 @@ static int faulty_puts(void *context, const char *str)
 static int write_saved_content(Preset *ptr, IO *io)
 {
 #ifdef DOC_TESTING
-    IO faulty = {faulty_vprintf, io->gets, io, faulty_puts};
+    IO faulty = {faulty_vprintf, io->gets, io, faulty_puts, nullptr};
     return write_content(ptr, &faulty);
 #else
     return write_content(ptr, io);

@@ -56,6 +56,22 @@ int out_missing(void *, char *)
     return 1;
 }
 
+// The notes are one record: an expansion that outgrows it stops there instead of filling memory.
+struct NotesSink {
+    Out *out;
+    bool toolong;
+};
+
+int notes_text(void *context, const char *text, size_t len)
+{
+    NotesSink *notes = static_cast<NotesSink *>(context);
+    if (static_cast<size_t>(notes->out->pos) + len > PRESET_RECORD_MAX) {
+        notes->toolong = true;
+        return 0;
+    }
+    return out_text(notes->out, text, len);
+}
+
 struct FileSink {
     FILE *file;
     template_proc proc;
@@ -238,10 +254,17 @@ int maketemplate(Preset *ptr)
     if (!s.notes.data || !(s.templ = template_create(ptr->vars)) || !(s.line = out_new()))
         return out_err(ptr->err, "Out of memory", 0);
     if (!put_current_notes(ptr, s.notes.data)) return 0;
-    if (out_writestr(s.line, "\"Preset_Notes=") < 0 ||
-        !template_writestring(s.templ, out_string(s.text), s.text->pos, s.line, 0) ||
-        out_writestr(s.line, "\"\r\n") < 0)
-        return out_err(ptr->err, "Out of memory", 0);
+    NotesSink sink{s.line, false};
+    bool built = out_writestr(s.line, "\"Preset_Notes=") >= 0 &&
+                 expand(s.templ, out_string(s.text), s.text->pos, Sink{notes_text, out_missing, &sink}) &&
+                 out_writestr(s.line, "\"\r\n") >= 0;
+    if (!preset_record_fits(ptr->err, sink.toolong ? SIZE_MAX : static_cast<size_t>(s.line->pos),
+                            "Notes from template %s", ptr->templatestr))
+        return 0;
+    if (!built) return out_err(ptr->err, "Out of memory", 0);
+    // Texts end at a NUL byte: the notes would be cut there.
+    if (memchr(out_string(s.line), '\0', static_cast<size_t>(s.line->pos)))
+        return out_errf(ptr->err, 0, "Template %s puts a NUL byte into the notes", ptr->templatestr);
     // The notes value ends at its first double quote when read back: one inside would corrupt the file.
     const char *notes = out_string(s.line) + strlen("\"Preset_Notes=");
     if (strchr(notes, '"') != out_string(s.line) + s.line->pos - 3)

@@ -6,7 +6,7 @@
 
 #include "freq.h"
 
-static const char *line_at(Value *ptr, int i) { return value_line(ptr, i); }
+static const char *line_at(const Value *ptr, int i) { return value_line(ptr, i); }
 
 char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int check)
 {
@@ -99,14 +99,12 @@ static int write_bytes(Value *ptr, FILE *out, const char *text, size_t len)
 
 int value_printvalue(Value *ptr, FILE *out)
 {
-    // Sized for the longest line, so no text is cut: every byte may gain a CR.
-    size_t longest = 0;
-    for (int i = 0; i < value_length(ptr); i++)
-        longest = std::max(longest, strlen(line_at(ptr, i)));
-    ValueScratch text(2 * longest + 3);
+    // Sized for the longest line, so no text is cut.
+    size_t room = value_textroom(ptr);
+    ValueScratch text(room);
     if (!text.data)
         return out_err(ptr->preset->err, "Out of memory", 0);
-    char *endbuf = text.data + 2 * longest + 3;
+    char *endbuf = text.data + room;
     for (int i = 0; i < value_length(ptr); i++) {
         char *end = value_appendstringat(ptr, i, text.data, endbuf);
         if (!write_bytes(ptr, out, text.data, (size_t)(end - text.data)))
@@ -115,12 +113,51 @@ int value_printvalue(Value *ptr, FILE *out)
     return 1;
 }
 
+size_t value_textroom(const Value *ptr)
+{
+    size_t longest = 0;
+    for (int i = 0; i < value_length(ptr); i++)
+        longest = std::max(longest, strlen(line_at(ptr, i)));
+    // Every byte may gain a CR; then a CR LF and the NUL.
+    return 2 * longest + 3;
+}
 
 // The value text of line i without default dwells, in `text`.
 static char *plain_text_at(Value *ptr, int i, LineScratch &text)
 {
     value_appendstringat(ptr, i, text.data, text.data + text.size);
     return rmdwell(text.data, text.data);
+}
+
+// Checks the length of the line value_printfreqlist writes: its text must fit a record, as it is
+// the value of one ("Loaded_Frequencies"). `repeat` is at least 1.
+static int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
+{
+    // Most lists are far below the limit, as their lines show without being copied (a byte of
+    // the value text may gain a CR); only a longer one is measured.
+    unsigned long long bound = 0, total;
+    for (int i = 0; i < value_length(ptr); i++)
+        bound += 2 * strlen(line_at(ptr, i)) + 1;
+    if (!__builtin_mul_overflow(bound, (unsigned long long)repeat, &total) && total <= PRESET_RECORD_MAX)
+        return 1;
+    total = 0;
+    for (int i = 0; i < value_length(ptr) && total <= PRESET_RECORD_MAX; i++) {
+        unsigned long long copies;
+        if (__builtin_mul_overflow(strlen(plain_text_at(ptr, i, text)) + 1, (unsigned long long)repeat, &copies))
+            copies = ~0ULL / 2;
+        total += copies;
+    }
+    // No comma before the first copy.
+    const char *name = ptr->preset->filename;
+    return preset_record_fits(ptr->preset->err, total ? total - 1 : 0, "Frequency list of %s", name ? name : "");
+}
+
+int value_freqlist_fits(Value *ptr, int repeat)
+{
+    LineScratch text(ptr);
+    if (!text.data)
+        return out_err(ptr->preset->err, "Out of memory", 0);
+    return freqlist_fits(ptr, repeat < 1 ? 1 : repeat, text);
 }
 
 int value_printfreqlist(Value *ptr, int repeat, FILE *out)
@@ -131,6 +168,8 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out)
     // A program plays at least once; fewer copies would leave empty pieces between the commas.
     if (repeat < 1)
         repeat = 1;
+    if (!freqlist_fits(ptr, repeat, text))
+        return 0;
     for (int i = 0; i < value_length(ptr); i++) {
         const char *plain = plain_text_at(ptr, i, text);
         size_t len = strlen(plain);

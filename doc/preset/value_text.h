@@ -23,28 +23,19 @@ struct ValueScratch {
     ValueScratch &operator=(const ValueScratch &) = delete;
 };
 
-// Room for the value text of any line of a Value, as a VALUE_TEXTBUF buffer would hold it: sized for
-// the longest line (every byte may gain a CR), at most VALUE_TEXTBUF, so a text is cut exactly where
-// such a buffer cuts it. Short lines are held on the stack; `data` is null when memory ran out.
+// Bytes that hold the whole value text of any one line of the Value, with a CR LF and the NUL.
+size_t value_textroom(const Value *ptr);
+
+// Room for the whole value text of any line of a Value; short lines are held on the stack. `data`
+// is null when memory ran out.
 class LineScratch {
     char local[2048];
     char *heap = nullptr;
 
-    static size_t size_for(const Value *ptr)
-    {
-        size_t longest = 0;
-        for (int i = 0; i < value_length(ptr); i++) {
-            size_t len = strlen(value_line(ptr, i));
-            longest = len > longest ? len : longest;
-        }
-        size_t size = 2 * longest + 3;
-        return size < VALUE_TEXTBUF ? size : VALUE_TEXTBUF;
-    }
-
 public:
     const size_t size;
     char *data;
-    explicit LineScratch(const Value *ptr) : size(size_for(ptr))
+    explicit LineScratch(const Value *ptr) : size(value_textroom(ptr))
     {
         data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
     }
@@ -73,7 +64,11 @@ char *rmdwell(const char *src, char *dst);
 // The value texts of all lines, with nothing between them.
 int value_printvalue(Value *ptr, FILE *out);
 // Every line's entries without default dwells, each line `repeat` times, all comma-separated, CR LF.
+// A line longer than a record can hold is refused before anything is written (value_freqlist_fits).
 int value_printfreqlist(Value *ptr, int repeat, FILE *out);
+// 1 when that line fits a record; else 0 after "Frequency list of <file> is longer than the record
+// limit of 2097151 bytes".
+int value_freqlist_fits(Value *ptr, int repeat);
 
 // Parses the entries of all lines once into `freqlist`, and appends them to `freqs` when given, each
 // line's block `repeat` times. A second parse of the same Value is an internal error. When a piece

@@ -1,5 +1,6 @@
 // The document under random operations: edits, deletes, moves, imports, pastes, undo, redo and
 // saves. After every step an undo followed by a redo must give back the same saved bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -43,9 +44,15 @@ struct Files {
     std::string dir, chain, single, bad, saved;
     Files()
     {
-        char tmpl[] = "/tmp/doc_fuzz_doc_XXXXXX";
-        FUZZ_CHECK(mkdtemp(tmpl));
-        dir = tmpl;
+        // In memory where the system has such a folder: every save renames a file, which on a
+        // busy disk waits for its journal far longer than the library takes.
+        char shm[] = "/dev/shm/doc_fuzz_doc_XXXXXX";
+        char tmp[] = "/tmp/doc_fuzz_doc_XXXXXX";
+        const char *made = mkdtemp(shm);
+        if (!made)
+            made = mkdtemp(tmp);
+        FUZZ_CHECK(made);
+        dir = made;
         chain = dir + "/chain.txt";
         single = dir + "/single.txt";
         bad = dir + "/bad.txt";
@@ -56,6 +63,12 @@ struct Files {
                      "\"Preset_Notes=a\r\nb\r\n\"\r\n\"[/Preset]\"\r\n");
         write(single, "\"PresetName=solo\"\r\n\"Schedule_Run_For=1.5\"\r\n\"Loaded_Frequencies=L650=400\"\r\n");
         write(bad, "\"A=1\"\r\nno quote\r\n");
+    }
+    ~Files()
+    {
+        for (const std::string &file : {chain, single, bad, saved, dir + "/again.txt"})
+            remove(file.c_str());
+        rmdir(dir.c_str());
     }
     static void write(const std::string &path, const std::string &text)
     {
@@ -92,14 +105,22 @@ std::string snapshot(Doc *doc)
     return std::to_string(n) + "/" + std::to_string(doc_repeatchain(doc)) + "\n" + text;
 }
 
-// A selection from a bit mask over the current children, ascending and distinct.
-std::vector<int> selection(Doc *doc, uint8_t mask)
+// A selection from a bit mask over the current children, ascending and distinct unless `shape`
+// asks for it reversed, with its first index twice, or with an index past the end: the document
+// takes any selection as the sorted set of its indices.
+std::vector<int> selection(Doc *doc, uint8_t mask, uint8_t shape)
 {
     std::vector<int> sel;
     int n = doc_childrencount(doc);
     for (int i = 0; i < n && i < 8; i++)
         if (mask & (1u << i))
             sel.push_back(i);
+    if (shape & 1)
+        std::reverse(sel.begin(), sel.end());
+    if ((shape & 2) && !sel.empty())
+        sel.push_back(sel.front());
+    if (shape & 4)
+        sel.push_back(n + (shape >> 4));
     return sel;
 }
 
@@ -126,22 +147,25 @@ void save_twice(Doc *doc, const Files &files)
     }
 }
 
-void step(Doc *doc, Bytes &in, const Files &files)
+// Runs one operation; answers true when it was a change of the children that answered failure.
+bool step(Doc *doc, Bytes &in, const Files &files)
 {
     char err[1024] = "";
     uint8_t op = in.next();
-    std::vector<int> sel = selection(doc, in.next());
+    uint8_t mask = in.next();
+    std::vector<int> sel = selection(doc, mask, in.next());
     const int *list = sel.empty() ? nullptr : sel.data();
     int len = (int)sel.size();
     int pos = (int)(int8_t)in.next() % 6;
+    int changed = 1;
     switch (op % 16) {
-    case 0: doc_setamplitude(doc, in.next() / 10.0, list, len); break;
-    case 1: doc_setname(doc, in.text().c_str(), list, len); break;
-    case 2: doc_setcomment(doc, in.text().c_str(), list, len); break;
-    case 3: doc_setgate1(doc, in.next() & 1, list, len); break;
-    case 4: doc_deletechildren(doc, list, len); break;
-    case 5: doc_move_up(doc, list, len); break;
-    case 6: doc_move_down(doc, list, len); break;
+    case 0: changed = doc_setamplitude(doc, in.next() / 10.0, list, len); break;
+    case 1: changed = doc_setname(doc, in.text().c_str(), list, len); break;
+    case 2: changed = doc_setcomment(doc, in.text().c_str(), list, len); break;
+    case 3: changed = doc_setgate1(doc, in.next() & 1, list, len); break;
+    case 4: changed = doc_deletechildren(doc, list, len); break;
+    case 5: changed = doc_move_up(doc, list, len); break;
+    case 6: changed = doc_move_down(doc, list, len); break;
     case 7: {
         const char *names[] = {files.chain.c_str(), files.single.c_str(), files.bad.c_str(),
                                "/nonexistent/x.txt", files.dir.c_str()};
@@ -179,6 +203,7 @@ void step(Doc *doc, Bytes &in, const Files &files)
     }
     default: doc_openfile(doc, files.chain.c_str(), err, sizeof err, list, len); break;
     }
+    return !changed;
 }
 
 } // namespace
@@ -191,15 +216,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char err[1024];
     if (in.next() & 1)
         FUZZ_CHECK(doc_openfile(doc, files.chain.c_str(), err, sizeof err, nullptr, 0), err);
+    std::string current = snapshot(doc);
     for (int steps = 0; in.p < in.end && steps < 64; steps++) {
-        step(doc, in, files);
+        bool refused = step(doc, in, files);
+        std::string now = snapshot(doc);
+        // A change refused or failed leaves the children as they were: never a part of it.
+        if (refused)
+            FUZZ_CHECK(now == current, current + "\n----\n" + now);
+        current = now;
         if (!doc_canundo(doc))
             continue;
-        std::string before = snapshot(doc);
         FUZZ_CHECK(doc_undo(doc, nullptr, 0));
         FUZZ_CHECK(doc_canredo(doc));
         FUZZ_CHECK(doc_redo(doc));
-        FUZZ_CHECK(snapshot(doc) == before, before + "\n----\n" + snapshot(doc));
+        FUZZ_CHECK(snapshot(doc) == now, now + "\n----\n" + snapshot(doc));
     }
     doc_free(doc);
     return 0;

@@ -1,5 +1,5 @@
 // Full-preset descriptions: any file is refused with a message or converted; a conversion yields a
-// combined preset and a chain that both read back as presets.
+// combined preset that reads back into the same records and a chain that reads back as presets.
 #include <cstdint>
 #include <unistd.h>
 
@@ -43,6 +43,22 @@ void check_chain(Full *full, ObjMan *objman)
     FUZZ_CHECK(back, out_string(objman_err(objman)));
 }
 
+// The combined preset as a file holds it reads back into the same records, with the name the
+// reader gives a preset that has none.
+void check_merged(Preset *merged, ObjMan *objman)
+{
+    std::string text = fuzz_blocks(merged);
+    int havechildren = 0;
+    vector *list = fuzz_read_text(text, objman, &havechildren, objman_err(objman));
+    FUZZ_CHECK(list && !havechildren, out_string(objman_err(objman)) + std::string("\n") + text);
+    Preset *back = preset_new_objman(list, "back.txt", nullptr, 0, objman);
+    FUZZ_CHECK(back);
+    preset_ownlist(back);
+    const std::string start = "\"[Preset]\"\r\n";
+    FUZZ_CHECK(fuzz_blocks(back) == start + "\"PresetName=Paste data\"\r\n" + text.substr(start.size()),
+               text + "\n----\n" + fuzz_blocks(back));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -64,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Preset *merged = full_merge(single, nullptr, 1);
         FUZZ_CHECK(merged || out_string(err)[0] != '\0');
         out_reset(err);
+        if (merged)
+            check_merged(merged, m.objman);
         check_chain(single, m.objman);
     }
     full_free(single);

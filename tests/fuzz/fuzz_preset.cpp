@@ -83,6 +83,14 @@ void show(Preset *p)
     preset_repeatchain(p);
 }
 
+// "List5" records are never written, so a child that holds nothing else writes as an empty block,
+// which the reader refuses as the first block (a save refuses such a chain); later ones may be empty.
+bool empty_first_block(const std::string &blocks)
+{
+    const std::string empty = "\"[Preset]\"\r\n\"[/Preset]\"\r\n";
+    return blocks.compare(0, empty.size(), empty) == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -114,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     show(p);
 
     std::string first = fuzz_blocks(p);
+    if (p->children && empty_first_block(first)) {
+        int back = 0;
+        FUZZ_CHECK(!fuzz_read_text(first, m.objman, &back, objman_err(m.objman)));
+        FUZZ_CHECK(m.error().find("Empty child preset in file Paste data") != std::string::npos, m.error());
+        return 0;
+    }
     Preset *again = reread(first, m.objman);
     std::string second = fuzz_blocks(again);
     // A chain left with one child reads back as a single preset and gains its default name then.
