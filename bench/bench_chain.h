@@ -7,6 +7,7 @@
 #define BENCH_CHAIN_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +21,61 @@ namespace bench {
 
 constexpr int LIST_ENTRIES = 50;
 
+// The order in which the library writes keys: four keys first, then by the first two runs of
+// digits in the key, then by its bytes. Records of one key keep their order.
+inline std::string in_written_order(const std::string &records)
+{
+    struct Rec {
+        std::string key, text;
+        int first, d1, d2;
+    };
+    std::vector<Rec> recs;
+    for (size_t at = 0; at < records.size();) {
+        size_t end = records.find("\"\r\n", at) + 3;
+        Rec r;
+        r.text = records.substr(at, end - at);
+        r.key = r.text.substr(1, r.text.find('=') - 1);
+        static const char *const firsts[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation"};
+        r.first = 5;
+        for (int k = 0; k < 4; k++)
+            if (r.key == firsts[k])
+                r.first = k + 1;
+        size_t p = 0;
+        auto run = [&] {
+            while (p < r.key.size() && !isdigit((unsigned char)r.key[p]))
+                p++;
+            int v = 0;
+            for (; p < r.key.size() && isdigit((unsigned char)r.key[p]); p++)
+                v = v * 10 + (r.key[p] - '0');
+            return v;
+        };
+        r.d1 = run();
+        r.d2 = run();
+        recs.push_back(r);
+        at = end;
+    }
+    std::stable_sort(recs.begin(), recs.end(), [](const Rec &a, const Rec &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.d1 != b.d1)
+            return a.d1 < b.d1;
+        if (a.d2 != b.d2)
+            return a.d2 < b.d2;
+        return a.key < b.key;
+    });
+    std::string out;
+    for (const Rec &r : recs)
+        out += r.text;
+    return out;
+}
+
 // One child of 60 keys: the settings an exported preset carries, notes over three lines, and two
 // programs whose frequency lists hold 50 entries each (plain, with a dwell, and sweeps).
+// The block is written as the library saves it (see in_written_order), as a chain that Catenix
+// saved before would be.
 inline std::string child_block(int i)
 {
-    std::string b = "\"[Preset]\"\r\n";
+    std::string b;
     char value[64];
     auto rec = [&](const char *key, const char *text) {
         b += '"';
@@ -98,8 +149,7 @@ inline std::string child_block(int i)
         }
         b += "\"\r\n";
     }
-    b += "\"[/Preset]\"\r\n";
-    return b;
+    return "\"[Preset]\"\r\n" + in_written_order(b) + "\"[/Preset]\"\r\n";
 }
 
 inline std::string chain_text(int children)

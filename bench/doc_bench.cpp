@@ -197,6 +197,31 @@ void BM_Edit(benchmark::State &state, int children)
     report(state, "edit", children, pair);
 }
 
+// The heap one more state keeps when one setting changes on every child: what undo costs for an
+// edit of a whole chain. Recorded in bytes per child (the baseline column stays 0).
+void BM_EditAll(benchmark::State &state, int children)
+{
+    bench::TempChain chain(children);
+    Doc *doc = open_doc(chain.path);
+    std::vector<int> all(children);
+    for (int i = 0; i < children; i++)
+        all[i] = i;
+    // Measured over all rounds together: the manager takes memory in blocks of up to a megabyte.
+    bench::Pair pair;
+    int value = 1, rounds = 0;
+    const size_t before = mallinfo2().uordblks;
+    for (auto _ : state) {
+        if (!doc_setamplitude(doc, 1 + value++ % 19, all.data(), children))
+            abort();
+        rounds++;
+    }
+    pair.figure.push_back(double(mallinfo2().uordblks - before) / rounds / children);
+    pair.baseline.push_back(0);
+    state.counters["state_bytes_per_child"] = pair.figure_ns();
+    doc_free(doc);
+    bench::record("editall", children, pair);
+}
+
 void register_all()
 {
     std::vector<int> sizes = smoke ? std::vector<int>{40} : std::vector<int>{1000, 10000};
@@ -212,6 +237,7 @@ void register_all()
         add("save", BM_Save, 21, 9);
         add("runtime", BM_Runtime, 15, 5);
         add("edit", BM_Edit, 41, 41);
+        add("editall", BM_EditAll, 40, 10);
     }
 }
 

@@ -183,9 +183,26 @@ private:
     }
 };
 
+// "--hold FILE": opens FILE in a window until its list is filled, then ends, so that bench/run
+// can measure the peak memory of Catenix holding the chain.
+int hold(const char *path)
+{
+    Form1 *form = shown_window();
+    if (!form->openfile(QString::fromLocal8Bit(path)))
+        return 1;
+    settle();
+    printf("%d presets\n", form->presetsList->count());
+    drop(form);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     smoke = bench::take_smoke(argc, argv);
+    const char *holdfile = nullptr;
+    for (int i = 1; i + 1 < argc; i++)
+        if (!strcmp(argv[i], "--hold"))
+            holdfile = argv[i + 1];
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The chains opened here are no user's recent files.
@@ -195,6 +212,8 @@ int main(int argc, char **argv)
     application.setQuitOnLastWindowClosed(false);
     QtToolkit toolkit;
     app::setToolkit(&toolkit);
+    if (holdfile)
+        return hold(holdfile);
     EditorBench bench;
     return QTest::qExec(&bench, argc, argv);
 }

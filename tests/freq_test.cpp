@@ -410,7 +410,7 @@ TEST_F(FreqTest, ExhaustionGivesOneOutOfMemoryAndNoLeak)
         }
     }
     EXPECT_TRUE(succeeded);
-    EXPECT_GE(failures, 3); // the record and at least two texts
+    EXPECT_GE(failures, 2); // the record and the interner's first block of texts
 }
 
 class FreqCacheTest : public ::testing::Test {
@@ -471,7 +471,8 @@ TEST_F(FreqCacheTest, ExhaustionReportsOnceAndALaterRequestSucceeds)
         }
     }
     ASSERT_NE(freq, nullptr);
-    EXPECT_GE(failures, 3); // the key text, the record, the cache slot
+    EXPECT_GE(failures, 2); // the interner's first block of texts, the record (the cache slot is
+                            // there already)
     EXPECT_EQ(objman_freqforstr(objman, "100-200=360 W2"), freq);
 }
 

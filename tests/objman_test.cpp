@@ -173,11 +173,34 @@ TEST_F(ObjManTest, InterningGivesEqualTextsOneAddress)
 
 TEST_F(ObjManTest, ExhaustedInterningReportsOutOfMemory)
 {
-    objman_add_string(om, "warm"); // the string vector now exists
+    objman_add_string(om, "warm"); // the string store now exists
+    // Longer than any block of the store holds, so its copy needs an allocation of its own.
+    std::string fresh(1 << 20, 'n');
     xmalloc_fail_at(1);
-    EXPECT_EQ(objman_add_string(om, "new"), nullptr);
+    EXPECT_EQ(objman_add_string(om, fresh.c_str()), nullptr);
     EXPECT_STREQ(out_string(objman_err(om)), "Out of memory");
-    EXPECT_STREQ(objman_add_string(om, "new"), "new");
+    EXPECT_EQ(objman_add_string(om, fresh.c_str()), fresh);
+}
+
+TEST_F(ObjManTest, ArenaHandsOutZeroedAlignedMemoryUntilTheManagerGoes)
+{
+    std::vector<unsigned char *> blocks;
+    // Small and large requests, one larger than any block, and an empty one.
+    for (size_t size : {1, 7, 24, 100, 4096, 70000, 3 << 20, 0, 16}) {
+        unsigned char *p = static_cast<unsigned char *>(objman_alloc(om, size));
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(max_align_t), 0u) << size;
+        for (size_t i = 0; i < size; i++)
+            ASSERT_EQ(p[i], 0) << size << " at " << i;
+        memset(p, 0xAB, size);
+        blocks.push_back(p);
+    }
+    // Nothing handed out overlaps: each block still holds its own pattern (the sanitizer checks
+    // the bounds).
+    for (unsigned char *p : blocks)
+        EXPECT_TRUE(p == blocks[7] || *p == 0xAB);
+    xmalloc_fail_at(1);
+    EXPECT_EQ(objman_alloc(om, 8 << 20), nullptr); // a new block was needed and could not be had
 }
 
 // When only the lookup entry cannot be made, the copy is still answered.

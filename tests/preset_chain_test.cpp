@@ -26,11 +26,10 @@ std::string chain_text(const std::vector<std::string> &ids)
 // The last line of a key in the preset's own table, or "" when absent.
 std::string line_of(Preset *p, const char *key)
 {
-    void *found = maptable_get(p->prefixes, key);
-    if (!found || found == MAPTABLE_FAILED)
+    Value *found = preset_own(p, key);
+    if (!found)
         return "";
-    const vector *list = static_cast<Value *>(found)->list;
-    return static_cast<const char *>(vector_elementat(list, vector_length(list) - 1));
+    return value_line(found, value_length(found) - 1);
 }
 
 // The ids of the children in chain order ("0,1,3"), checking that both vectors agree on every index.

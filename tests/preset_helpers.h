@@ -30,6 +30,15 @@ inline Lines lines_of(const vector *list)
     return out;
 }
 
+// The lines of a Value (its key's lines in order); none for a null Value.
+inline Lines lines_of(const Value *value)
+{
+    Lines out;
+    for (int i = 0; value && i < value_length(value); i++)
+        out.emplace_back(value_line(value, i));
+    return out;
+}
+
 // A single preset gives one block, a chain one block per child.
 inline Blocks blocks_of(const Preset *ptr)
 {

@@ -41,7 +41,7 @@ class Merge : public ::testing::Test {
     {
         Value *v = preset_get(p, key, 0);
         Lines out;
-        for (const std::string &l : lines_of(v ? v->list : nullptr)) {
+        for (const std::string &l : lines_of(v)) {
             size_t eq = l.find('=');
             out.push_back(l.substr(eq + 1, l.size() - eq - 4));
         }
@@ -101,7 +101,7 @@ TEST_F(Merge, DescriptionsAndNotesBecomeTheNotes)
         Preset *p1 = single("a" + std::to_string(++n) + ".txt", c.first);
         Preset *p2 = single("b" + std::to_string(n) + ".txt", c.second);
         ASSERT_EQ(preset_merge(p1, presets({p1, p2}), 0), 1) << m.error();
-        EXPECT_EQ(lines_of(preset_get(p1, "Preset_Notes", 0)->list), Lines{"\"Preset_Notes=" + c.notes + "\"\r\n"})
+        EXPECT_EQ(lines_of(preset_get(p1, "Preset_Notes", 0)), Lines{"\"Preset_Notes=" + c.notes + "\"\r\n"})
             << n;
         EXPECT_STREQ(preset_comment(p1), c.notes.c_str()) << n;
         EXPECT_EQ(own(p1, "Program_Description"), c.description) << n;

@@ -43,7 +43,7 @@ std::string own(Preset *p, const char *key)
 {
     Value *v = preset_get(p, key, 0);
     std::string s;
-    for (const auto &l : lines_of(v ? v->list : nullptr))
+    for (const auto &l : lines_of(v))
         s += l;
     return s;
 }

@@ -216,8 +216,8 @@ TEST(ReadFile, ChildrenCarryTheChainsNameAndNoDefaultName)
         EXPECT_STREQ(child_of(p, i)->basedir, "/base/");
         EXPECT_EQ(child_of(p, i)->objman, m.objman);
     }
-    EXPECT_EQ(child_of(p, 0)->isJun5, 0);
-    EXPECT_EQ(child_of(p, 1)->isJun5, 1);
+    EXPECT_EQ(preset_isjun5(child_of(p, 0)), 0);
+    EXPECT_EQ(preset_isjun5(child_of(p, 1)), 1);
 }
 
 TEST(ReadFile, SinglePresetCachesItsNameAndGroupsKeys)
@@ -230,10 +230,10 @@ TEST(ReadFile, SinglePresetCachesItsNameAndGroupsKeys)
     EXPECT_STREQ(p->name, "Evening");
     EXPECT_EQ(p->name, objman_add_string(m.objman, "Evening"));
     EXPECT_EQ(p->freelist, 1);
-    Value *l = static_cast<Value *>(maptable_get(p->prefixes, "L"));
+    Value *l = preset_own(p, "L");
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(lines_of(l->list), (Lines{rec("\"L=1\""), rec("\"L=2\"")}));
-    EXPECT_EQ(maptable_length(p->prefixes), 2);
+    EXPECT_EQ(lines_of(l), (Lines{rec("\"L=1\""), rec("\"L=2\"")}));
+    EXPECT_EQ(preset_keycount(p), 2);
 }
 
 TEST(ReadFile, TenThousandChildrenUseOneLineBufferAndShareRecordTexts)

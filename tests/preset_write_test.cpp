@@ -47,6 +47,32 @@ TEST_F(Write, KeysInPrecedenceThenDigitRunsThenBytes)
                                 "\"Key12x3=3\""}));
 }
 
+// Lines already in key order are written as they stand; anything else is regrouped. Either way
+// the bytes are those of the keys in order, without "List5".
+TEST_F(Write, LineListsInKeyOrderOrNotWriteTheSame)
+{
+    struct Case {
+        Lines in, out;
+    };
+    const Case cases[] = {
+        {{"\"PresetName=k\"", "\"B=1\"", "\"Out1_A=2\"", "\"Out1_A=3\"", "\"list5=x\""},
+         {"\"PresetName=k\"", "\"B=1\"", "\"Out1_A=2\"", "\"Out1_A=3\""}},
+        {{"\"PresetName=k\"", "\"A=1\"", "\"B=2\"", "\"A=3\""},
+         {"\"PresetName=k\"", "\"A=1\"", "\"A=3\"", "\"B=2\""}},
+        {{"\"PresetName=k\"", "\"B=1\"", "\"A=2\""}, {"\"PresetName=k\"", "\"A=2\"", "\"B=1\""}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string bytes;
+        for (const std::string &l : c.in)
+            bytes += l + "\r\n";
+        std::string want;
+        for (const std::string &l : c.out)
+            want += l + "\r\n";
+        EXPECT_EQ(printed(read("k" + std::to_string(++n) + ".txt", bytes)), want) << n;
+    }
+}
+
 TEST_F(Write, ValueCompareOrdersByPrecedenceDigitsThenKey)
 {
     Preset *p = read("v.txt", crlf({"\"A=1\""}));

@@ -214,8 +214,7 @@ class PresetTemplate : public ::testing::Test
 
     static Lines notes(Preset *p)
     {
-        void *value = maptable_get(p->prefixes, "Preset_Notes");
-        return value ? lines_of(static_cast<Value *>(value)->list) : Lines{};
+        return lines_of(preset_own(p, "Preset_Notes"));
     }
 
     // The records as the writer writes them; answers "FAILED" when it fails.

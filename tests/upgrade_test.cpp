@@ -71,6 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"\"Text20\"\r\n", "\"Text20\"\r\n"},
                       LineCase{"Text20=1\r\n", "Text20=1\r\n"}));
 
+// Each distinct text is checked once per manager; a legacy one must be upgraded every time.
+TEST(UpgradeLine, RepeatedTextsAreUpgradedEveryTime)
+{
+    Manager m;
+    for (int round = 0; round < 2; round++) {
+        EXPECT_STREQ(upgrade_string(m.objman, "\"Text20=1\"\r\n"), "\"Out1_Amplitude=1\"\r\n") << round;
+        EXPECT_STREQ(upgrade_string(m.objman, "\"Duty_Cycle=5\"\r\n"), "\"Duty_Cycle=5\"\r\n") << round;
+    }
+    // A legacy text interned by another road is still upgraded when read.
+    objman_add_string(m.objman, "\"Text21=2\"\r\n");
+    EXPECT_STREQ(upgrade_string(m.objman, "\"Text21=2\"\r\n"), "\"Out1_Offset=2\"\r\n");
+}
+
 TEST(UpgradeLine, LongValueSurvivesIntact)
 {
     Manager m;

@@ -200,7 +200,7 @@ TEST_F(ValueText, EmptyingForgetsEntriesAndLinesMoveBetweenValuesAndPresets)
     EXPECT_EQ(value_length(v), 0);
     ASSERT_EQ(value_append(v, "\"N=300\"\r\n"), 1);
     ASSERT_EQ(value_appendlist(v, lines), 1);
-    EXPECT_EQ(lines_of(v->list), (Lines{"\"N=300\"\r\n", "\"N=100\"\r\n", "\"N=200\"\r\n"}));
+    EXPECT_EQ(lines_of(v), (Lines{"\"N=300\"\r\n", "\"N=100\"\r\n", "\"N=200\"\r\n"}));
     // The entries follow the new lines, not the parse made before.
     EXPECT_EQ(vector_length(value_getfreqlist(v)), 3);
     vector_free(lines);

@@ -16,7 +16,8 @@ int file_vprintf(void *context, const char *fmt, va_list ap)
 
 int file_puts(void *context, const char *str)
 {
-    return fputs(str, static_cast<FILE *>(context)) < 0 ? -1 : 0;
+    // The library is single-threaded: records need no stream lock each.
+    return fputs_unlocked(str, static_cast<FILE *>(context)) < 0 ? -1 : 0;
 }
 
 char *file_gets(char *buf, int size, void *context)

@@ -93,6 +93,7 @@ void objman_free(ObjMan *objman)
     maptable_free(objman->ptrs);
     maptablefree(objman->freqs, release_freq, nullptr);
     uniq_free(objman->uniq);
+    arena_release(&objman->arena);
     xfree(objman);
 }
 
@@ -131,6 +132,17 @@ int objman_add(ObjMan *objman, const char *type, void *value)
         return 0;
     }
     return 1;
+}
+
+void *objman_alloc(ObjMan *objman, size_t size)
+{
+    return objman ? arena_alloc(&objman->arena, size) : nullptr;
+}
+
+int objman_keep(ObjMan *objman, const char *type, void *value)
+{
+    ObjData *data = objdata(objman, type);
+    return data && vector_append_element(data->list, value) >= 0;
 }
 
 int objman_remove(ObjMan *objman, const char *type, void *value)

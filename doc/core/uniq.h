@@ -2,16 +2,43 @@
 #ifndef DOC_UNIQ_H
 #define DOC_UNIQ_H
 
-#include "maptable.h"
-#include "vector.h"
+#include <cstddef>
+#include <cstdint>
 
-struct Uniq {
-    vector *strings;
-    maptable *unique;
+#include "arena.h"
+
+// One stored string: its copy, the hash of its bytes, its length and the caller's marks.
+struct UniqSlot {
+    const char *str;
+    uint32_t hash;
+    uint32_t len : 31;   // bytes before the NUL; texts are shorter than 2 GiB
+    uint32_t marked : 1; // UNIQ_MARK_UPGRADED
 };
+
+// The copies live in an arena and are released together; the table finds them by hash and length,
+// with linear probing over a power-of-two slot count kept at most 70% full.
+struct Uniq {
+    Arena strings;
+    UniqSlot *slots;
+    uint32_t mask;   // slot count - 1
+    uint32_t count;
+};
+
+// Set by the preset reader on record texts whose key it has checked for a legacy name.
+#define UNIQ_MARK_UPGRADED 1u
 
 Uniq *uniq_new(void);
 char *uniq_string(Uniq *uniq, const char *str);
+// `len` bytes of `str` (which need not end there) as an interned string.
+char *uniq_stringn(Uniq *uniq, const char *str, size_t len);
+// Interns like uniq_stringn and answers in *marks the marks the string carried before `set` was
+// added to them; null on exhaustion.
+char *uniq_stringn_mark(Uniq *uniq, const char *str, size_t len, unsigned set, unsigned *marks);
+// Takes marks off an interned string; no effect on a string this interner does not hold.
+void uniq_unmark(Uniq *uniq, const char *interned, unsigned clear);
 void uniq_free(Uniq *uniq);
+
+// The hash the interner uses: fast on long texts, spread over all bits.
+uint32_t uniq_hash(const char *str, size_t len);
 
 #endif

@@ -45,4 +45,14 @@ void vector_sortstrings(vector *vec, int ascending, int ignoreCase);
 void vector_set_contains_pointers(vector *vec, int ispointer);
 void *vector_getdata(vector *vec);
 
+// vector_append_element for a plain pointer vector, with the common case (room left) inline.
+inline int vector_append_pointer(vector *vec, const void *element)
+{
+    if (vec->contains_pointers && !vec->procs && vec->data && vec->length < vec->allocated) {
+        reinterpret_cast<const void **>(vec->data)[vec->length] = element;
+        return ++vec->length;
+    }
+    return vector_append_element(vec, element);
+}
+
 #endif

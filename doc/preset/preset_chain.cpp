@@ -60,6 +60,10 @@ static vector *current_lines(Preset *ptr)
 // Child 0 of the new chain is the former preset; its line list passes to the chain.
 static int chain_from_single(Preset *ptr)
 {
+    // The chain keeps the former preset's keys, which must not depend on a line list it may free.
+    if (!preset_keys_complete(ptr))
+        return 0;
+    preset_isjun5(ptr);
     // An edited preset's `copy` no longer shows its keys; the first child must not lose them.
     vector *lines = ptr->freelist && !ptr->edited ? ptr->copy : current_lines(ptr);
     if (!lines)
@@ -267,6 +271,7 @@ int preset_own_outerlist(Preset *ptr)
 
 int preset_deletechildren(Preset *ptr, const int *list, int len)
 {
+    preset_assert_writable(ptr);
     ptr->childruntime = 0;
     if (!ptr->children || !preset_own_outerlist(ptr))
         return 0;
@@ -292,6 +297,7 @@ int preset_deletechildren(Preset *ptr, const int *list, int len)
 
 static void exchange(Preset *ptr, int a, int b)
 {
+    preset_assert_writable(ptr);
     vector *vecs[] = {ptr->children, ptr->childrenlist};
     for (vector *vec : vecs) {
         void *first = vector_elementat(vec, a);

@@ -31,16 +31,11 @@ constexpr CachedKey cached_keys[] = {
     {"Schedule_Run_To", &Preset::runto},
 };
 
-Value *own_value(Preset *ptr, const char *key)
-{
-    void *found = ptr->prefixes ? maptable_get(ptr->prefixes, key) : nullptr;
-    return found == MAPTABLE_FAILED ? nullptr : static_cast<Value *>(found);
-}
+Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }
 
 const char *last_line(const Value *value)
 {
-    int n = value && value->list ? vector_length(value->list) : 0;
-    return n > 0 ? static_cast<const char *>(vector_elementat(value->list, n - 1)) : nullptr;
+    return value ? value_line(value, value_length(value) - 1) : nullptr;
 }
 
 // The text after the first "=" of the Value's last line; null without a line or an "=".
@@ -284,8 +279,8 @@ int preset_remove(Preset *ptr, const char *key)
     if (!own_value(ptr, key))
         return 1;
     // The dropped Value stays with the manager, which frees it.
-    if (maptable_remove(ptr->prefixes, key) == MAPTABLE_FAILED)
-        return out_err(ptr->err, "Out of memory", 0);
+    if (!preset_drop_key(ptr, key))
+        return 0;
     ptr->edited = 1;
     return 1;
 }

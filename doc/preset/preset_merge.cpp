@@ -28,29 +28,10 @@ static Preset *child_at(Preset *ptr, int i) { return (Preset *)vector_elementat(
 static Preset *preset_at(vector *presets, int i) { return (Preset *)vector_elementat(presets, i); }
 
 // The key's Value in the own table, or null.
-static Value *own_value(Preset *ptr, const char *key)
-{
-    void *value = maptable_get(ptr->prefixes, key);
-    return value == MAPTABLE_FAILED ? nullptr : (Value *)value;
-}
+static Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }
 
 // The key's Value in the own table, entered there empty when the key is new.
-static Value *own_value_create(Preset *ptr, const char *key)
-{
-    if (Value *value = own_value(ptr, key))
-        return value;
-    char *interned = objman_add_string(ptr->objman, key);
-    if (!interned)
-        return nullptr;
-    Value *value = value_new(interned, ptr);
-    if (!value)
-        return nullptr;
-    if (maptable_put(ptr->prefixes, interned, value) == MAPTABLE_FAILED) {
-        out_err(ptr->err, "Out of memory", 0);
-        return nullptr;
-    }
-    return value;
-}
+static Value *own_value_create(Preset *ptr, const char *key) { return preset_own_writable(ptr, key, 1); }
 
 int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
 {
@@ -64,16 +45,15 @@ int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
     return value ? value_appendvalues(value, list) : 1;
 }
 
-static int collect_value(const char *key, void *value, void *context)
+static int collect_value(Value *value, void *context)
 {
-    (void)key;
     return vector_append_element((vector *)context, value) < 0 ? 1 : 0;
 }
 
 vector *getvalues(Preset *ptr)
 {
     vector *values = preset_newlist(ptr);
-    if (values && maptable_enumerate(ptr->prefixes, collect_value, values) < 0) {
+    if (values && preset_each_value(ptr, collect_value, values) != 0) {
         vector_free(values);
         out_err(ptr->err, "Out of memory", 0);
         return nullptr;
@@ -148,7 +128,7 @@ static char *append_notes(Preset *ptr, char *buf, char *endbuf)
             buf = append_notes(child_at(ptr, i), buf, endbuf);
         return buf;
     }
-    const char *keys[] = {ptr->isJun5 ? "Label17" : "Program_Description", "Preset_Notes"};
+    const char *keys[] = {preset_isjun5(ptr) ? "Label17" : "Program_Description", "Preset_Notes"};
     for (const char *key : keys)
         if (Value *value = own_value(ptr, key))
             buf = value_appendstring_check(value, buf, endbuf, 1);
@@ -200,7 +180,7 @@ static int merge_lists_and_notes(Preset *ptr, vector *presets)
     // The descriptions now stand in the notes.
     if (!preset_emptyprefix(ptr, "Program_Description"))
         return 0;
-    return !ptr->isJun5 || preset_emptyprefix(ptr, "Label17");
+    return !preset_isjun5(ptr) || preset_emptyprefix(ptr, "Label17");
 }
 
 int preset_merge(Preset *ptr, vector *presets, int everything)

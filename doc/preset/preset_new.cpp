@@ -46,16 +46,19 @@ ObjMan *preset_mkobjman(void)
 static int fill_single(Preset *ptr, vector *list)
 {
     ptr->copy = list;
-    for (int i = 0; list && i < vector_length(list); i++)
-        if (!preset_add(ptr, (const char *)vector_elementat(list, i)))
-            return 0;
-    ptr->isJun5 = maptable_get(ptr->prefixes, "Label17") != nullptr;
+    // The lines are grouped by key when something first asks for a key.
+    if (!(ptr->prefixes = keytable_new(ptr, list)))
+        return 0;
+    // Asked of few presets (merges), so looked up on first use (preset_isjun5).
+    ptr->isJun5 = -1;
     return 1;
 }
 
 static int fill_chain(Preset *ptr, vector *lists)
 {
     ptr->childrenlist = lists;
+    if (!(ptr->prefixes = keytable_new(ptr, nullptr)))
+        return 0;
     if (!(ptr->children = vector_pointer_init(0)))
         return out_err(ptr->err, "Out of memory", 0);
     for (int i = 0; i < vector_length(lists); i++) {
@@ -91,14 +94,6 @@ Preset *preset_new_objman_base(vector *list, const char *filename, maptable *var
     ptr->repeatchain = -1;
     bool ok = (!filename || (ptr->filename = objman_add_string(objman, filename))) &&
               (!base || (ptr->basedir = objman_add_string(objman, base)));
-    if (ok) {
-        // One entry per key at most: sized for the lines up front, it never grows while filling.
-        ptr->prefixes = maptable_create(havechildren || !list ? 0 : vector_length(list));
-        if (ptr->prefixes)
-            maptable_copy_keys(ptr->prefixes, 0);
-        else
-            ok = out_err(err, "Out of memory", 0);
-    }
     if (ok)
         ok = havechildren ? fill_chain(ptr, list) : fill_single(ptr, list);
     if (!ok) {
@@ -115,6 +110,19 @@ Preset *preset_new_objman(vector *list, const char *filename, maptable *vars, in
     return preset_new_objman_base(list, filename, vars, havechildren, objman, nullptr);
 }
 
+int preset_isjun5(Preset *ptr)
+{
+    if (ptr->isJun5 < 0) {
+        ptr->isJun5 = 0;
+        for (int i = 0; ptr->copy && i < vector_length(ptr->copy); i++) {
+            const char *line = (const char *)vector_elementat(ptr->copy, i);
+            if (line[0] && strncmp(line + 1, "Label17=", 8) == 0)
+                ptr->isJun5 = 1;
+        }
+    }
+    return ptr->isJun5;
+}
+
 void preset_ownlist(Preset *ptr)
 {
     if (ptr->children)
@@ -127,8 +135,6 @@ void preset_free(Preset *ptr)
 {
     if (!ptr)
         return;
-    if (ptr->prefixes)
-        maptable_free(ptr->prefixes);
     if (ptr->freelist && ptr->copy)
         vector_free(ptr->copy);
     if (ptr->children)
@@ -159,10 +165,10 @@ static void free_read_result(vector *list, int havechildren)
 // last quote); a record without a closing quote leaves it empty. 0 only when memory runs out.
 static int cache_name(Preset *ptr)
 {
-    Value *value = (Value *)maptable_get(ptr->prefixes, "PresetName");
-    if (!value || value == MAPTABLE_FAILED || value_length(value) < 1)
+    Value *value = preset_own(ptr, "PresetName");
+    if (!value || value_length(value) < 1)
         return 1;
-    const char *line = (const char *)vector_elementat(value->list, value_length(value) - 1);
+    const char *line = value_line(value, value_length(value) - 1);
     const char *eq = strchr(line, '=');
     const char *end = strrchr(line, '"');
     if (!eq || !end || end <= eq)

@@ -63,17 +63,21 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
     if (count != value_length(freqs))
         return out_errf(ptr->err, 0, "In %s, Loaded_Programs has %d entries, Loaded_Frequencies has %d entries",
                         name_of(ptr), count, value_length(freqs));
-    // Whole texts, however long their lists.
-    size_t namesize = value_textroom(programs), textsize = value_textroom(freqs);
-    ValueScratch name(namesize), text(textsize);
+    // Whole texts, however long their lists; sized to the lines, so most are on the stack (a
+    // chain writes the lines of every child).
+    LineScratch name(programs), text(freqs);
     if (!name.data || !text.data)
         return out_err(ptr->err, "Out of memory", 0);
     for (int i = 0; i < count; i++) {
-        value_appendstringat(programs, i, name.data, name.data + namesize);
-        value_appendstringat(freqs, i, text.data, text.data + textsize);
+        value_appendstringat(programs, i, name.data, name.end());
+        value_appendstringat(freqs, i, text.data, text.end());
         rmdwell(text.data, text.data);
-        if (fprintf(out, "\"%s\",CUST,,\"\",\"%s\",,,180\r\n", name.data, text.data) < 0)
-            return out_err(ptr->err, "Write error", 1);
+        // "name",CUST,,"","list",,,180 CR LF, written in pieces: formatting costs more than the
+        // texts themselves on a chain of thousands of programs.
+        const char *pieces[] = {"\"", name.data, "\",CUST,,\"\",\"", text.data, "\",,,180\r\n"};
+        for (const char *piece : pieces)
+            if (fputs(piece, out) < 0)
+                return out_err(ptr->err, "Write error", 1);
     }
     return 1;
 }
@@ -178,6 +182,7 @@ vector *preset_getfreqs(Preset *ptr)
     // times) is neither used nor set here and either may come first.
     Value scratch = *value;
     scratch.freqlist = nullptr;
+    scratch.kept = 1; // its entries are freed here, not by the manager
     int ok = 1;
     if (repeat > 1) {
         // Counted before the programs are repeated: a list that no output built from it could hold

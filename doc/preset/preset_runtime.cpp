@@ -36,17 +36,15 @@ int64_t preset_dwell64(Preset *ptr)
     Value *freqs = preset_get(ptr, "Loaded_Frequencies", 1);
     if (!freqs)
         return ptr->dwell = -1;
-    vector *list = value_getfreqlist(freqs);
-    if (!list)
+    // Summed in long double: its 64-bit mantissa holds any sum of entry dwells that fits 64 bits.
+    long double sum = 0;
+    int entries = 0;
+    if (!value_sumdwells(freqs, &sum, &entries))
         return -1; // not cached: a later request uses the entries parsed before the failure
     long double mult = preset_dwellmultiplier(ptr);
     int seq = preset_repeatsequence(ptr);
     long double spacer = preset_spacercheck(ptr) ? preset_spacerdwell(ptr) : 0;
-    // Summed in long double: its 64-bit mantissa holds any sum of entry dwells that fits 64 bits.
-    long double sum = 0;
-    for (int i = 0; i < vector_length(list); i++)
-        sum += freq_dwell((const Freq *)vector_elementat(list, i));
-    long double t = sum * mult + vector_length(list) * spacer;
+    long double t = sum * mult + entries * spacer;
     t *= preset_repeatfrequency(ptr);
     t *= preset_repeatprogram(ptr);
     t *= seq == 0 ? 1 : seq;

@@ -55,45 +55,27 @@ vector *copy_pointers(const vector *old)
     return vec;
 }
 
-// A table that owns neither keys nor values can be copied slot for slot.
-maptable *copy_table(const maptable *old)
-{
-    bool owns = !old->mt_dont_malloc_keys || old->mt_freevalues || old->mt_procs || old->mt_contains_strings;
-    if (owns || !old->mt_table)
-        return nullptr;
-    maptable *table = static_cast<maptable *>(xmalloc(sizeof(maptable)));
-    size_t bytes = sizeof(mapelement) * (size_t)old->mt_allocated;
-    mapelement *slots = table ? static_cast<mapelement *>(xmalloc(bytes)) : nullptr;
-    if (!slots) {
-        xfree(table);
-        return nullptr;
-    }
-    *table = *old;
-    table->mt_table = slots;
-    memcpy(slots, old->mt_table, bytes);
-    return table;
-}
-
 // A private child that shares the old child's lines and Values but has a key table of its own. Setters
 // never change a Value in place: they drop the key from the table and enter a new Value, so what
 // the old child shows stays as it was. Null when the old child's table cannot be copied this way.
 Preset *clone_child(Preset *old)
 {
-    maptable *table = old->prefixes ? copy_table(old->prefixes) : nullptr;
-    if (!table)
+    if (!old->prefixes)
         return nullptr;
-    Preset *ptr = static_cast<Preset *>(xmalloc(sizeof(Preset)));
-    if (!ptr || !objman_add(old->objman, PRESET_TYPE, ptr)) {
-        xfree(ptr);
-        maptable_free(table);
+    // The record owns nothing the manager would have to free: it lives in the manager's arena
+    // and needs no registration.
+    Preset *ptr = static_cast<Preset *>(objman_alloc(old->objman, sizeof(Preset)));
+    if (!ptr) {
         out_err(old->err, "Out of memory", 0);
         return nullptr;
     }
     *ptr = *old;
-    ptr->prefixes = table;
-    // The lines stay their owner's.
+    // The lines stay their owner's; the copy is the current state's own, not yet frozen.
     ptr->freelist = 0;
     ptr->freeobjman = 0;
+    ptr->frozen = 0;
+    if (!(ptr->prefixes = keytable_over(ptr, old)))
+        return nullptr;
     return ptr;
 }
 
@@ -137,10 +119,21 @@ int drop_derived_names(Preset *ptr)
 
 } // namespace
 
+#ifndef NDEBUG
+void preset_freeze_children(Preset *chain)
+{
+    for (int i = 0; chain->children && i < vector_length(chain->children); i++)
+        preset_freeze(static_cast<Preset *>(vector_elementat(chain->children, i)));
+}
+#endif
+
 Preset *preset_sharedcopy(Preset *old)
 {
     if (!old->children)
         return preset_copy(old);
+    // Both chains hold the same children from here on.
+    preset_freeze(old);
+    preset_freeze_children(old);
     Preset *ptr = preset_new_objman_base(nullptr, old->filename, old->vars, 0, old->objman, old->basedir);
     if (!ptr)
         return nullptr;

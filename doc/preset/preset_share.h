@@ -3,6 +3,15 @@
 // A shared copy holds the same child presets as the chain it was made from; only its two vectors
 // are its own. Before anything writes into a child of such a copy, the child is replaced in that
 // copy by a private one, so every other chain that holds the child keeps seeing it unchanged.
+//
+// The rules of preset.h, as they apply here:
+//  - The chain a copy is made from, and every child both hold, are frozen: no history state ever
+//    changes again, except for caches (names, run times) and for filling in key tables.
+//  - A private child lies over the child it replaces (keytable_over): it shows that child's keys
+//    and line list and holds only the keys it changes, as new Values of its own. Its record lives
+//    in the manager's arena and owns nothing the manager would have to free.
+//  - Line lists are never copied or freed here: a shared copy owns none of them; lists it stops
+//    showing go to the manager, which frees them with everything else.
 #ifndef DOC_PRESET_SHARE_H
 #define DOC_PRESET_SHARE_H
 

@@ -1,20 +1,18 @@
 // Whole-preset access to key values.
 #include "preset_values.h"
 
-static int append_value_lines(const char *key, void *value, void *context)
+static int append_value_lines(Value *value, void *context)
 {
-    (void)key;
-    const vector *lines = ((Value *)value)->list;
     vector *list = (vector *)context;
-    for (int i = 0; i < vector_length(lines); i++)
-        if (vector_append_element(list, vector_elementat(lines, i)) < 0)
+    for (int i = 0; i < value_length(value); i++)
+        if (vector_append_element(list, value_line(value, i)) < 0)
             return 1;
     return 0;
 }
 
 int preset_appendallvalues(Preset *ptr, vector *list)
 {
-    if (maptable_enumerate(ptr->prefixes, append_value_lines, list) < 0)
+    if (preset_each_value(ptr, append_value_lines, list) != 0)
         return out_err(ptr->err, "Out of memory", 0);
     return 1;
 }

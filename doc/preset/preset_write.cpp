@@ -14,26 +14,105 @@ const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
 
 int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(ptr->err, err, printerrno); }
 
-static int collect_value(const char *key, void *value, void *context)
+static int collect_value(Value *value, void *context)
 {
-    (void)key;
     Value ***next = (Value ***)context;
-    *(*next)++ = (Value *)value;
+    *(*next)++ = value;
     return 0;
 }
+
+namespace {
+
+// A key as the writer orders it: precedence, the first two runs of digits, then the bytes.
+struct KeyOrder {
+    const char *text;
+    size_t len;
+    int precedence, val1, val2;
+};
+
+KeyOrder key_order(const char *line)
+{
+    const char *eq = strchr(line, '=');
+    size_t len = eq && eq > line ? (size_t)(eq - line - 1) : 0;
+    KeyOrder k{line + (len ? 1 : 0), len, 0, 0, 0};
+    value_rank(k.text, len, &k.precedence, &k.val1, &k.val2);
+    return k;
+}
+
+// Negative, 0 or positive as value_compare orders the two keys.
+int compare_keys(const KeyOrder &a, const KeyOrder &b)
+{
+    if (a.precedence != b.precedence)
+        return a.precedence < b.precedence ? -1 : 1;
+    if (a.val1 != b.val1)
+        return a.val1 < b.val1 ? -1 : 1;
+    if (a.val2 != b.val2)
+        return a.val2 < b.val2 ? -1 : 1;
+    int c = memcmp(a.text, b.text, a.len < b.len ? a.len : b.len);
+    return c ? c : (a.len > b.len) - (a.len < b.len);
+}
+
+// Whether the line list holds every key's lines together, keys in the writer's order: then it is
+// what the writer would write, line for line. Files the library wrote always are.
+bool in_key_order(const vector *lines)
+{
+    int n = vector_length(lines);
+    KeyOrder prev{};
+    for (int i = 0; i < n; i++) {
+        KeyOrder k = key_order((const char *)vector_elementat(lines, i));
+        bool same = i > 0 && k.len == prev.len && memcmp(k.text, prev.text, k.len) == 0;
+        if (i > 0 && !same && compare_keys(prev, k) >= 0)
+            return false;
+        prev = k;
+    }
+    return true;
+}
+
+// "List5" is kept in memory for merging but is never part of a written file.
+bool never_written(const char *line)
+{
+    return line[0] && strncasecmp(line + 1, "List5=", 6) == 0;
+}
+
+// An unedited preset is its line list: when that is in key order it is written as it stands.
+int print_image(Preset *ptr, IO *io)
+{
+    const vector *lines = ptr->copy;
+    for (int i = 0; i < vector_length(lines); i++) {
+        const char *line = (const char *)vector_elementat(lines, i);
+        if (!never_written(line) && io_puts(io, line) < 0)
+            return out_err(ptr->err, "Write error", 1);
+    }
+    return 1;
+}
+
+bool image_writable(Preset *ptr)
+{
+    if (ptr->edited || !ptr->copy || ptr->children)
+        return false;
+    if (!ptr->imageorder)
+        ptr->imageorder = in_key_order(ptr->copy) ? 1 : -1;
+    return ptr->imageorder > 0;
+}
+
+} // namespace
 
 int preset_print_io(Preset *ptr, IO *io)
 {
     if (ptr->templatestr && ptr->vars && !maketemplate(ptr))
         return 0;
-    int count = maptable_length(ptr->prefixes);
-    if (count <= 0)
+    if (image_writable(ptr))
+        return print_image(ptr, io);
+    int count = preset_keycount(ptr);
+    if (count < 0)
+        return 0;
+    if (count == 0)
         return 1;
     Value **values = (Value **)xmalloc(sizeof(Value *) * (size_t)count);
     if (!values)
         return out_err(ptr->err, "Out of memory", 0);
     Value **next = values;
-    maptable_enumerate(ptr->prefixes, collect_value, &next);
+    preset_each_value(ptr, collect_value, &next);
     std::sort(values, values + count, [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
     int ok = 1;
     for (int i = 0; ok && i < count; i++)
@@ -135,14 +214,10 @@ static int write_saved_content(Preset *ptr, IO *io)
 // A block the reader takes back holds at least one record that is written.
 static bool has_records(Preset *ptr)
 {
-    bool found = false;
-    maptable_enumerate(ptr->prefixes, [](const char *, void *value, void *context) {
-        Value *v = (Value *)value;
-        if (value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0)
-            *(bool *)context = true;
-        return 0;
-    }, &found);
-    return found;
+    // Stops at the first such key; a table that cannot be completed counts as holding none.
+    return preset_each_value(ptr, [](Value *v, void *) {
+        return value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0 ? 1 : 0;
+    }, nullptr) > 0;
 }
 
 // The reader refuses a file without blocks and an empty first or last block (inner blocks may be

@@ -111,9 +111,8 @@ struct NotesScratch {
 int put_current_notes(Preset *ptr, char *notes)
 {
     notes[0] = '\0';
-    void *found = maptable_get(ptr->prefixes, "Preset_Notes");
-    if (found && found != MAPTABLE_FAILED)
-        value_appendstring(static_cast<Value *>(found), notes, notes + VALUE_TEXTBUF);
+    if (Value *found = preset_own(ptr, "Preset_Notes"))
+        value_appendstring(found, notes, notes + VALUE_TEXTBUF);
     // A map that does not copy its values gets the manager's copy, never the scratch buffer.
     const char *value =
         ptr->vars->mt_contains_strings ? notes : objman_add_string(ptr->objman, notes);

@@ -268,11 +268,12 @@ maptable *getkeynames(void)
 // Legacy keys are all short; a longer key cannot be one of them.
 enum { KEY_MAX = 1024 };
 
-char *upgrade_string(ObjMan *objman, const char *str)
+// The line with its legacy key replaced, interned; `str` itself when the key is current.
+static char *upgrade_line(ObjMan *objman, const char *str)
 {
     const char *eq = strchr(str, '=');
     if (!eq || str[0] != '"' || eq - str - 1 >= KEY_MAX)
-        return objman_add_string(objman, str);
+        return (char *)str;
 
     maptable *map = getkeynames();
     if (!map) {
@@ -285,7 +286,7 @@ char *upgrade_string(ObjMan *objman, const char *str)
     key[eq - str - 1] = '\0';
     const char *current = (const char *)maptable_get(map, key);
     if (!current || current == MAPTABLE_FAILED)
-        return objman_add_string(objman, str);
+        return (char *)str;
 
     // Sized to fit: a legacy list record can be far longer than any formatting buffer.
     size_t keylen = strlen(current), restlen = strlen(eq);
@@ -299,5 +300,25 @@ char *upgrade_string(ObjMan *objman, const char *str)
     memcpy(line + 1 + keylen, eq, restlen + 1);
     char *result = objman_add_string(objman, line);
     xfree(line);
+    return result;
+}
+
+char *upgrade_string(ObjMan *objman, const char *str)
+{
+    // A chain repeats most of its records many times: each distinct text is checked once, and
+    // the interner remembers that it was.
+    Uniq *uniq = objman_uniq(objman);
+    unsigned marks = 0;
+    char *s = uniq_stringn_mark(uniq, str, strlen(str), UNIQ_MARK_UPGRADED, &marks);
+    if (!s) {
+        out_err(objman_err(objman), "Out of memory", 0);
+        return nullptr;
+    }
+    if (marks & UNIQ_MARK_UPGRADED)
+        return s;
+    char *result = upgrade_line(objman, s);
+    // A legacy text (or one that could not be checked) is looked at again on every read.
+    if (result != s)
+        uniq_unmark(uniq, s, UNIQ_MARK_UPGRADED);
     return result;
 }

@@ -10,73 +10,88 @@ static const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "Amp
 static const int last_prefix_val = sizeof order / sizeof order[0];
 
 // Four names only: comparing is cheaper than hashing the key.
-static int precedence(const char *key)
+static int precedence(const char *key, size_t len)
 {
+    // Every key of the list starts with one of these letters.
+    if (!len || (*key != 'B' && *key != 'P' && *key != 'A'))
+        return last_prefix_val;
     for (int i = 0; order[i]; i++)
-        if (strcmp(order[i], key) == 0)
+        if (strncmp(order[i], key, len) == 0 && order[i][len] == '\0')
             return i + 1;
     return last_prefix_val;
 }
 
-// Reads the next run of decimal digits at or after *p; 0 when there is none. Saturates on overflow.
-static int digit_run(const char **p)
+// Reads the next run of decimal digits at or after *p, before `end`; 0 when there is none.
+// Saturates on overflow.
+static int digit_run(const char **p, const char *end)
 {
     const char *s = *p;
-    while (*s && (*s < '0' || *s > '9'))
+    while (s < end && (*s < '0' || *s > '9'))
         s++;
     int val = 0;
-    for (; *s >= '0' && *s <= '9'; s++)
+    for (; s < end && *s >= '0' && *s <= '9'; s++)
         val = val > (INT_MAX - (*s - '0')) / 10 ? INT_MAX : val * 10 + (*s - '0');
     *p = s;
     return val;
 }
 
+void value_rank(const char *key, size_t len, int *compareval, int *val1, int *val2)
+{
+    *compareval = precedence(key, len);
+    const char *p = key;
+    *val1 = digit_run(&p, key + len);
+    *val2 = digit_run(&p, key + len);
+}
+
 Value *value_new(const char *prefix, Preset *preset)
 {
-    Value *value = (Value *)xcalloc(1, sizeof(Value));
+    Value *value = (Value *)objman_alloc(preset->objman, sizeof(Value));
     if (!value) {
         out_err(preset->err, "Out of memory", 0);
         return nullptr;
     }
-    if (!objman_add(preset->objman, VALUE_TYPE, value)) {
-        xfree(value);
-        out_err(preset->err, "Out of memory", 0);
-        return nullptr;
-    }
     value->prefix = (char *)prefix;
-    value->uniq = preset->unique;
     value->preset = preset;
-    value->compareval = precedence(prefix);
-    const char *p = prefix;
-    value->val1 = digit_run(&p);
-    value->val2 = digit_run(&p);
-    // Registered already, so the manager frees the record even if its list cannot be made.
-    if (!(value->list = vector_pointer_init(0))) {
-        out_err(preset->err, "Out of memory", 0);
-        return nullptr;
-    }
+    value_rank(prefix, strlen(prefix), &value->compareval, &value->val1, &value->val2);
     return value;
 }
 
+// The record is the arena's; only the parsed entries are the Value's own.
 void value_free(Value *value)
 {
-    if (!value)
-        return;
-    if (value->list)
-        vector_free(value->list);
-    if (value->freqlist)
+    if (value && value->freqlist)
         vector_free(value->freqlist);
-    xfree(value);
 }
 
 const char *value_prefix(const Value *value) { return value->prefix ? value->prefix : ""; }
 
 int value_append(Value *value, const char *str)
 {
-    return vector_append_element(value->list, str) < 0 ? 0 : 1;
+    if (value->count == 0) {
+        value->one = str;
+        value->lines = &value->one;
+        value->room = 1;
+    } else if (value->count == value->room) {
+        // Most keys have one line; the few that gather many double their array in the arena.
+        int room = value->room < 4 ? 4 : value->room * 2;
+        const char **lines = room > (1 << 28) ? nullptr
+                             : (const char **)objman_alloc(value->preset->objman, sizeof(char *) * (size_t)room);
+        if (!lines)
+            return 0;
+        memcpy(lines, value->lines, sizeof(char *) * (size_t)value->count);
+        value->lines = lines;
+        value->room = room;
+    }
+    value->lines[value->count++] = str;
+    return 1;
 }
 
-int value_length(const Value *value) { return vector_length(value->list); }
+int value_length(const Value *value) { return value->count; }
+
+const char *value_line(const Value *value, int i)
+{
+    return i >= 0 && i < value->count ? value->lines[i] : nullptr;
+}
 
 static int cmp_int(int a, int b) { return a < b ? -1 : a > b; }
 
@@ -93,8 +108,8 @@ int value_compare(const Value *value, const Value *other)
 
 int value_print(Value *value, IO *io)
 {
-    for (int i = 0; i < vector_length(value->list); i++)
-        if (io_puts(io, (const char *)vector_elementat(value->list, i)) < 0)
+    for (int i = 0; i < value->count; i++)
+        if (io_puts(io, value->lines[i]) < 0)
             return out_err(value->preset->err, "Write error", 1);
     return 1;
 }
@@ -110,22 +125,11 @@ int preset_add(Preset *ptr, const char *str)
         return out_err(ptr->err, "Out of memory", 0);
     memcpy(key, str + 1, keylen);
     key[keylen] = '\0';
-    char *interned = objman_add_string(ptr->objman, key);
+    Value *value = preset_own_writable(ptr, key, 1);
     if (key != small)
         xfree(key);
-    if (!interned)
+    if (!value)
         return 0;
-
-    uint32_t hash = maptable_hash(interned);
-    Value *value = (Value *)maptable_get_hashed(ptr->prefixes, interned, hash);
-    if (value == MAPTABLE_FAILED)
-        return out_err(ptr->err, "Out of memory", 0);
-    if (!value) {
-        if (!(value = value_new(interned, ptr)))
-            return 0;
-        if (maptable_put_hashed(ptr->prefixes, interned, value, hash) == MAPTABLE_FAILED)
-            return out_err(ptr->err, "Out of memory", 0);
-    }
     if (!value_append(value, str))
         return out_err(ptr->err, "Out of memory", 0);
     return 1;

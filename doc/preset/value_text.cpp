@@ -6,12 +6,7 @@
 
 #include "freq.h"
 
-static const char *line_at(Value *ptr, int i)
-{
-    if (i < 0 || i >= value_length(ptr))
-        return nullptr;
-    return (const char *)vector_elementat(ptr->list, i);
-}
+static const char *line_at(const Value *ptr, int i) { return value_line(ptr, i); }
 
 char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int check)
 {
@@ -118,7 +113,7 @@ int value_printvalue(Value *ptr, FILE *out)
     return 1;
 }
 
-size_t value_textroom(Value *ptr)
+size_t value_textroom(const Value *ptr)
 {
     size_t longest = 0;
     for (int i = 0; i < value_length(ptr); i++)
@@ -126,25 +121,6 @@ size_t value_textroom(Value *ptr)
     // Every byte may gain a CR; then a CR LF and the NUL.
     return 2 * longest + 3;
 }
-
-namespace {
-// Room for the whole value text of any line of a Value; short lines are held on the stack.
-class LineScratch {
-    char local[2048];
-    char *heap = nullptr;
-
-public:
-    const size_t size;
-    char *data;
-    explicit LineScratch(Value *ptr) : size(value_textroom(ptr))
-    {
-        data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
-    }
-    ~LineScratch() { xfree(heap); }
-    LineScratch(const LineScratch &) = delete;
-    LineScratch &operator=(const LineScratch &) = delete;
-};
-} // namespace
 
 // The value text of line i without default dwells, in `text`.
 static char *plain_text_at(Value *ptr, int i, LineScratch &text)
@@ -221,7 +197,7 @@ static int parse_line(Value *ptr, char *text, vector *freqs)
         if (first)
             freq_setfirst(freq);
         first = false;
-        if ((freqs && vector_append_element(freqs, freq) < 0) || vector_append_element(ptr->freqlist, freq) < 0)
+        if ((freqs && vector_append_pointer(freqs, freq) < 0) || vector_append_pointer(ptr->freqlist, freq) < 0)
             return out_err(err, "Out of memory", 0);
         if (!comma)
             return 1;
@@ -240,6 +216,8 @@ static int repeat_block(Value *ptr, vector *freqs, int from, int times)
     return 1;
 }
 
+static void forget_entries(Value *ptr);
+
 int value_getfreqs(Value *ptr, int repeat, vector *freqs)
 {
     if (ptr->freqlist) {
@@ -257,6 +235,14 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
             pieces += pieces < (1 << 20);
     if (!(ptr->freqlist = vector_pointer_init(pieces + value_length(ptr))) || vector_setlength(ptr->freqlist, 0) < 0)
         return out_err(err, "Out of memory", 0);
+    // The entries are kept (also those parsed before a failure), so the manager must free them.
+    if (!ptr->kept) {
+        if (!objman_keep(ptr->preset->objman, VALUE_TYPE, ptr)) {
+            forget_entries(ptr);
+            return out_err(err, "Out of memory", 0);
+        }
+        ptr->kept = 1;
+    }
     for (int i = 0; i < value_length(ptr); i++) {
         char *plain = plain_text_at(ptr, i, text);
         int from = freqs ? vector_length(freqs) : 0;
@@ -265,6 +251,72 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
         if (freqs && repeat > 1 && !repeat_block(ptr, freqs, from, repeat - 1))
             return 0;
     }
+    return 1;
+}
+
+static long double sum_list(const vector *list)
+{
+    long double sum = 0;
+    for (int i = 0; i < vector_length(list); i++)
+        sum += freq_dwell((const Freq *)vector_elementat(list, i));
+    return sum;
+}
+
+int value_sumdwells(Value *ptr, long double *sum, int *count)
+{
+    if (ptr->freqlist) {
+        *sum = sum_list(ptr->freqlist);
+        *count = vector_length(ptr->freqlist);
+        return 1;
+    }
+    Out *err = ptr->preset->err;
+    int mark = err->pos;
+    LineScratch text(ptr);
+    if (!text.data)
+        return out_err(err, "Out of memory", 0);
+    long double total = 0;
+    int entries = 0;
+    // Dwells are read in batches after the lookups: the entries lie far apart in memory, and
+    // independent reads overlap where reads right after each lookup would wait one by one.
+    const Freq *batch[64];
+    int held = 0;
+    auto flush = [&] {
+        for (int k = 0; k < held; k++)
+            total += freq_dwell(batch[k]);
+        held = 0;
+    };
+    for (int i = 0; i < value_length(ptr); i++) {
+        char *piece = plain_text_at(ptr, i, text);
+        for (bool first = true;; first = false) {
+            char *comma = strchr(piece, ',');
+            if (comma)
+                *comma = '\0';
+            else if (!*piece)
+                break;
+            Freq *freq = objman_freqforstr(ptr->preset->objman, piece);
+            if (!freq) {
+                // Parsed again the kept way, which leaves the entries before the failure and
+                // the one message, as a run time's parse always has.
+                err->pos = mark;
+                out_string(err)[mark] = '\0';
+                if (!value_getfreqlist(ptr))
+                    return 0;
+                return value_sumdwells(ptr, sum, count);
+            }
+            if (first)
+                freq_setfirst(freq);
+            if (held == 64)
+                flush();
+            batch[held++] = freq;
+            entries++;
+            if (!comma)
+                break;
+            piece = comma + 1;
+        }
+    }
+    flush();
+    *sum = total;
+    *count = entries;
     return 1;
 }
 
@@ -286,8 +338,10 @@ static void forget_entries(Value *ptr)
 
 int value_empty(Value *ptr)
 {
+    preset_assert_writable(ptr->preset);
     forget_entries(ptr);
-    return vector_setlength(ptr->list, 0) < 0 ? 0 : 1;
+    ptr->count = 0;
+    return 1;
 }
 
 int value_appendvalues(Value *ptr, vector *list)
@@ -300,6 +354,7 @@ int value_appendvalues(Value *ptr, vector *list)
 
 int value_appendlist(Value *ptr, vector *list)
 {
+    preset_assert_writable(ptr->preset);
     forget_entries(ptr);
     for (int i = 0; i < vector_length(list); i++)
         if (!value_append(ptr, (const char *)vector_elementat(list, i)))

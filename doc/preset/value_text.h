@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "preset.h"
 #include "vector.h"
@@ -22,6 +23,28 @@ struct ValueScratch {
     ValueScratch &operator=(const ValueScratch &) = delete;
 };
 
+// Bytes that hold the whole value text of any one line of the Value, with a CR LF and the NUL.
+size_t value_textroom(const Value *ptr);
+
+// Room for the whole value text of any line of a Value; short lines are held on the stack. `data`
+// is null when memory ran out.
+class LineScratch {
+    char local[2048];
+    char *heap = nullptr;
+
+public:
+    const size_t size;
+    char *data;
+    explicit LineScratch(const Value *ptr) : size(value_textroom(ptr))
+    {
+        data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
+    }
+    ~LineScratch() { xfree(heap); }
+    char *end() const { return data + size; }
+    LineScratch(const LineScratch &) = delete;
+    LineScratch &operator=(const LineScratch &) = delete;
+};
+
 // Writes the value text of line i (after its first "=", up to its first double quote) at `buf`,
 // never past `endbuf` - 1, with every lone LF or lone CR made CR LF, and NUL-terminates it. With
 // `check`, a non-empty text that does not end in LF gets CR LF when three bytes are left. A full
@@ -32,8 +55,6 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
 // The value texts of all lines, one after the other.
 char *value_appendstring(Value *ptr, char *buf, char *endbuf);
 char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check);
-// Bytes that hold the whole value text of any one line of the Value, with a CR LF and the NUL.
-size_t value_textroom(Value *ptr);
 
 // Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes, and may be `src` itself) without
 // the default dwells "=180" of its entries; answers `dst`.
@@ -55,6 +76,10 @@ int value_freqlist_fits(Value *ptr, int repeat);
 int value_getfreqs(Value *ptr, int repeat, vector *freqs);
 // The parsed entries, parsing them on the first request; null when that parse fails.
 vector *value_getfreqlist(Value *ptr);
+// The sum of the entries' dwells and their number, as the entries of value_getfreqlist give them,
+// without keeping the entries when none are kept yet (a run time needs the sum only). A failed
+// parse leaves what value_getfreqlist leaves; 1, or 0 with the reason in the error buffer.
+int value_sumdwells(Value *ptr, long double *sum, int *count);
 
 // Removes all lines; the Value stays in its table and its parsed entries are forgotten.
 int value_empty(Value *ptr);

@@ -1,0 +1,375 @@
+// The key table of a preset: its Values by key, in the order the keys were entered.
+//
+// A preset made from a line list does not group its lines at once: most children of a big chain
+// are only ever asked for a few keys (the name, what the run time needs). While the table is
+// partial, a lookup of a key it has not seen scans the line list for that key's lines and enters
+// the key (or the fact that it is absent); the first walk of the table enters the rest.
+//
+// A table may also lie over another preset (`under`), whose keys show through wherever the table
+// has no entry of its own: a history copy of a child that changes one key holds that key and
+// nothing else. The preset underneath is never changed through the table above it; a Value found
+// there is copied before lines are added to it (preset_own_writable).
+#include <cstring>
+
+#include "preset.h"
+#include "uniq.h"
+
+namespace {
+
+struct KeyEntry {
+    const char *key;  // interned
+    Value *value;     // null: the key was removed, or is absent from the lines
+    uint32_t hash;
+};
+
+// Up to this many entries a table is searched from end to end and has no index: the tables of
+// most children hold the few keys a name and a run time ask for.
+constexpr int SMALL_TABLE = 16;
+
+} // namespace
+
+struct KeyTable {
+    KeyEntry *entries;   // in the order keys were entered
+    int count;           // entries in use
+    int room;
+    int live;            // entries with a Value
+    uint32_t *index;     // open addressing over the entries: position + 1, 0 for an empty slot;
+                         // null for a small table
+    uint32_t mask;
+    const vector *image; // lines not yet entered; null once the table is complete
+    Preset *under;       // keys not entered here are this preset's; null for none
+};
+
+namespace {
+
+Arena *arena_of(Preset *ptr) { return &ptr->objman->arena; }
+
+// The key of a record: the text between its first character and the first "=" (empty without one).
+const char *line_key(const char *line, size_t *len)
+{
+    const char *eq = strchr(line, '=');
+    *len = eq && eq > line ? (size_t)(eq - line - 1) : 0;
+    return line + (*len ? 1 : 0);
+}
+
+bool same_key(const char *stored, const char *key, size_t len)
+{
+    return strncmp(stored, key, len) == 0 && stored[len] == '\0';
+}
+
+// The index slot of the key, or the empty slot where it belongs.
+uint32_t find_slot(const KeyTable *t, const char *key, size_t len, uint32_t hash)
+{
+    for (uint32_t i = hash & t->mask;; i = (i + 1) & t->mask) {
+        uint32_t pos = t->index[i];
+        if (!pos || (t->entries[pos - 1].hash == hash && same_key(t->entries[pos - 1].key, key, len)))
+            return i;
+    }
+}
+
+KeyEntry *find(const KeyTable *t, const char *key, size_t len, uint32_t hash)
+{
+    if (!t->index) {
+        for (int i = 0; i < t->count; i++)
+            if (t->entries[i].hash == hash && same_key(t->entries[i].key, key, len))
+                return &t->entries[i];
+        return nullptr;
+    }
+    uint32_t pos = t->index[find_slot(t, key, len, hash)];
+    return pos ? &t->entries[pos - 1] : nullptr;
+}
+
+bool reserve(Preset *ptr, KeyTable *t, int want)
+{
+    if (want <= t->room)
+        return true;
+    int room = t->room ? t->room * 2 : want;
+    while (room < want)
+        room *= 2;
+    KeyEntry *entries = (KeyEntry *)arena_alloc(arena_of(ptr), sizeof(KeyEntry) * (size_t)room);
+    if (!entries)
+        return out_err(ptr->err, "Out of memory", 0);
+    if (t->count)
+        memcpy(entries, t->entries, sizeof(KeyEntry) * (size_t)t->count);
+    // The old arrays stay in the arena until the manager goes.
+    t->entries = entries;
+    t->room = room;
+    t->index = nullptr;
+    if (room <= SMALL_TABLE)
+        return true;
+    uint32_t slots = 32;
+    while (slots < (uint32_t)room * 2)
+        slots *= 2;
+    uint32_t *index = (uint32_t *)arena_alloc(arena_of(ptr), sizeof(uint32_t) * (size_t)slots);
+    if (!index)
+        return out_err(ptr->err, "Out of memory", 0);
+    t->index = index;
+    t->mask = slots - 1;
+    for (int pos = 0; pos < t->count; pos++) {
+        const KeyEntry &e = t->entries[pos];
+        t->index[find_slot(t, e.key, strlen(e.key), e.hash)] = (uint32_t)pos + 1;
+    }
+    return true;
+}
+
+// Enters a new key (text of `len` bytes) with `value`, which may be null; the entry, or null.
+KeyEntry *enter(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t hash, Value *value)
+{
+    if (!reserve(ptr, t, t->count + 1))
+        return nullptr;
+    char *interned = uniq_stringn(ptr->unique, key, len);
+    if (!interned) {
+        out_err(ptr->err, "Out of memory", 0);
+        return nullptr;
+    }
+    if (t->index)
+        t->index[find_slot(t, key, len, hash)] = (uint32_t)t->count + 1;
+    KeyEntry *e = &t->entries[t->count++];
+    *e = KeyEntry{interned, value, hash};
+    if (value)
+        t->live++;
+    return e;
+}
+
+// Compared byte by byte: most lines differ in their first bytes, and a line may be shorter than
+// the key (its NUL then differs from the key's byte).
+inline bool matches(const char *line, const char *key, size_t len)
+{
+    if (!line[0])
+        return false;
+    const char *p = line + 1;
+    for (size_t i = 0; i < len; i++)
+        if (p[i] != key[i])
+            return false;
+    return p[len] == '=';
+}
+
+// A key asked of a partial table: its lines gathered from the image into a new Value, or the
+// absence recorded. False when memory runs out.
+KeyEntry *look_in_image(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t hash)
+{
+    Value *value = nullptr;
+    int n = vector_length(t->image);
+    const char *const *lines = (const char *const *)t->image->data;
+    for (int i = 0; i < n; i++) {
+        const char *line = lines[i];
+        if (!line[0] || line[1] != key[0] || !matches(line, key, len))
+            continue;
+        if (!value) {
+            KeyEntry *e = enter(ptr, t, key, len, hash, nullptr);
+            if (!e || !(value = value_new(e->key, ptr)))
+                return nullptr;
+            e->value = value;
+            t->live++;
+        }
+        if (!value_append(value, line))
+            return nullptr;
+    }
+    return value ? find(t, key, len, hash) : enter(ptr, t, key, len, hash, nullptr);
+}
+
+} // namespace
+
+KeyTable *keytable_new(Preset *ptr, const vector *image)
+{
+    KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
+    if (!t) {
+        out_err(ptr->err, "Out of memory", 0);
+        return nullptr;
+    }
+    t->image = image && vector_length(image) > 0 ? image : nullptr;
+    // Room for the keys a run time and a name ask for, so that looking them up needs no growth.
+    if (!reserve(ptr, t, 12))
+        return nullptr;
+    return t;
+}
+
+Value *preset_own(Preset *ptr, const char *key)
+{
+    KeyTable *t = ptr->prefixes;
+    if (!t || !key)
+        return nullptr;
+    size_t len = strlen(key);
+    uint32_t hash = uniq_hash(key, len);
+    KeyEntry *e = find(t, key, len, hash);
+    // The empty key has lines of every shape: it is looked for in a complete table only.
+    if (!e && t->image && len > 0)
+        e = look_in_image(ptr, t, key, len, hash);
+    else if (!e && t->image && preset_keys_complete(ptr))
+        e = find(t, key, len, hash);
+    if (!e && t->under)
+        return preset_own(t->under, key);
+    return e ? e->value : nullptr;
+}
+
+Value *preset_own_writable(Preset *ptr, const char *key, int create)
+{
+    preset_assert_writable(ptr);
+    Value *value = preset_own(ptr, key);
+    if (value && value->preset == ptr)
+        return value;
+    if (!value && !create)
+        return nullptr;
+    // A Value of the preset underneath (or none): this table gets a Value of its own.
+    char *interned = value ? value->prefix : objman_add_string(ptr->objman, key);
+    Value *mine = interned ? value_new(interned, ptr) : nullptr;
+    if (!mine)
+        return nullptr;
+    for (int i = 0; value && i < value_length(value); i++)
+        if (!value_append(mine, value_line(value, i))) {
+            out_err(ptr->err, "Out of memory", 0);
+            return nullptr;
+        }
+    return preset_put_value(ptr, mine) ? mine : nullptr;
+}
+
+int preset_keys_complete(Preset *ptr)
+{
+    KeyTable *t = ptr->prefixes;
+    if (!t || !t->image)
+        return 1;
+    int before = t->count;
+    int n = vector_length(t->image);
+    if (!reserve(ptr, t, t->count + n))
+        return 0;
+    for (int i = 0; i < n; i++) {
+        const char *line = (const char *)vector_elementat(t->image, i);
+        size_t len;
+        const char *key = line_key(line, &len);
+        uint32_t hash = uniq_hash(key, len);
+        KeyEntry *e = find(t, key, len, hash);
+        // Keys looked up before already hold every line of theirs.
+        if (e && e - t->entries < before)
+            continue;
+        if (!e && !(e = enter(ptr, t, key, len, hash, nullptr)))
+            return 0;
+        if (!e->value) {
+            if (!(e->value = value_new(e->key, ptr)))
+                return 0;
+            t->live++;
+        }
+        if (!value_append(e->value, line))
+            return out_err(ptr->err, "Out of memory", 0);
+    }
+    t->image = nullptr;
+    return 1;
+}
+
+static int count_value(Value *, void *context)
+{
+    ++*(int *)context;
+    return 0;
+}
+
+int preset_keycount(Preset *ptr)
+{
+    if (!ptr->prefixes)
+        return 0;
+    if (!ptr->prefixes->under)
+        return preset_keys_complete(ptr) ? ptr->prefixes->live : -1;
+    int count = 0;
+    return preset_each_value(ptr, count_value, &count) < 0 ? -1 : count;
+}
+
+int preset_put_value(Preset *ptr, Value *value)
+{
+    // An entry of the table's own replaces the key wherever it is: lines of the key still to be
+    // entered from the image are skipped when the table is completed, and the preset underneath
+    // is not looked at for a key the table has.
+    preset_assert_writable(ptr);
+    KeyTable *t = ptr->prefixes;
+    if (!t)
+        return 0;
+    size_t len = strlen(value->prefix);
+    uint32_t hash = uniq_hash(value->prefix, len);
+    KeyEntry *e = find(t, value->prefix, len, hash);
+    if (!e)
+        return enter(ptr, t, value->prefix, len, hash, value) != nullptr;
+    if (!e->value)
+        t->live++;
+    e->value = value;
+    return 1;
+}
+
+int preset_drop_key(Preset *ptr, const char *key)
+{
+    preset_assert_writable(ptr);
+    KeyTable *t = ptr->prefixes;
+    if (!t)
+        return 0;
+    size_t len = strlen(key);
+    uint32_t hash = uniq_hash(key, len);
+    KeyEntry *e = find(t, key, len, hash);
+    if (e && e->value) {
+        e->value = nullptr;
+        t->live--;
+    } else if (!e && (t->image || t->under) && !enter(ptr, t, key, len, hash, nullptr)) {
+        // Without an entry the key would still show from the lines or from underneath.
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+struct UnderWalk {
+    KeyTable *over;
+    int (*fn)(Value *value, void *context);
+    void *context;
+};
+
+// A Value of the preset underneath, unless the table above has the key.
+int visit_under(Value *value, void *context)
+{
+    UnderWalk *walk = (UnderWalk *)context;
+    size_t len = strlen(value->prefix);
+    if (find(walk->over, value->prefix, len, uniq_hash(value->prefix, len)))
+        return 0;
+    return walk->fn(value, walk->context);
+}
+
+} // namespace
+
+int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void *context)
+{
+    KeyTable *t = ptr->prefixes;
+    if (!t)
+        return 0;
+    if (!preset_keys_complete(ptr))
+        return -1;
+    if (t->under) {
+        UnderWalk walk{t, fn, context};
+        if (int r = preset_each_value(t->under, visit_under, &walk))
+            return r;
+    }
+    for (int i = 0; i < t->count; i++)
+        if (Value *value = t->entries[i].value)
+            if (int r = fn(value, context))
+                return r;
+    return 0;
+}
+
+KeyTable *keytable_over(Preset *ptr, Preset *old)
+{
+    KeyTable *own = old->prefixes;
+    KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
+    if (!t || !own) {
+        out_err(ptr->err, "Out of memory", 0);
+        return nullptr;
+    }
+    // `old` is a history state's from now on: its keys show through this table.
+    preset_freeze(old);
+    // Over a table that lies over another already, this one takes that table's own entries and
+    // lies over the same preset: a child edited many times stays one level deep.
+    bool flat = own->under != nullptr;
+    t->under = flat ? own->under : old;
+    int entries = flat ? own->count : 0;
+    if (!reserve(ptr, t, entries > 2 ? entries : 2))
+        return nullptr;
+    for (int i = 0; i < entries; i++) {
+        const KeyEntry &e = own->entries[i];
+        if (!enter(ptr, t, e.key, strlen(e.key), e.hash, e.value))
+            return nullptr;
+    }
+    return t;
+}
