@@ -114,6 +114,8 @@ depends_on() { entries "$1" | grep -qxF "$2"; } # PACKAGE ENTRY, e.g. "libdoc2 (
 depends_on_package() { entries "$1" | sed 's/ .*//' | grep -qxF "$2"; } # PACKAGE NAME
 depends_on libdoc-dev "libdoc2 (= $version)" || fail "libdoc-dev depends on: $(depends libdoc-dev)"
 depends_on catenix "libdoc2 (= $version)" || fail "catenix depends on: $(depends catenix)"
+# The library of each architecture installs beside the others'.
+[ "$(dpkg-deb -f "$(deb libdoc2)" Multi-Arch)" = same ] || fail "libdoc2 is not Multi-Arch: same"
 # Every other library a packaged program or library needs comes from a package named in Depends.
 export LD_LIBRARY_PATH=$root/$libdir
 needs_packages() { # PACKAGE FILE...
