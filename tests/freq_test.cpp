@@ -295,6 +295,35 @@ TEST(FreqDwell, ScalingRoundsHalvesAwayFromZero)
     }
 }
 
+// The run time reads plain entries' dwells from their text: whatever that scan accepts must parse
+// to the same dwell, and everything it cannot read exactly is left to the parser.
+TEST_F(FreqTest, PlainDwellScanAgreesWithTheParser)
+{
+    struct Case {
+        const char *text;
+        int64_t dwell; // -1: not read by the scan
+    };
+    const Case cases[] = {
+        {"20", 180}, {"20.5", 180}, {"20-30", 180}, {"20.25-30.5", 180}, {"20=240", 240},
+        {"20-30=0240", 240}, {"7=0", 0}, {"1=999999999999999999", 999999999999999999},
+        {"1=9999999999999999999", -1}, {"20.", -1}, {".5", -1}, {"20-", -1}, {"20-.5", -1},
+        {"20=", -1}, {"20=-5", -1}, {"20=+5", -1}, {"20=5.5", -1}, {" 20", -1}, {"20 ", -1},
+        {"20=5=6", -1}, {"20=5-30", -1}, {"20-30-40", -1}, {"L650", -1}, {"~12M34", -1},
+        {"20W1", -1}, {"20C7", -1}, {"", -1}, {"-20", -1},
+    };
+    for (const Case &c : cases) {
+        int64_t dwell = -2;
+        int read = freq_plain_dwell(c.text, &dwell);
+        EXPECT_EQ(read, c.dwell >= 0) << c.text;
+        if (!read)
+            continue;
+        EXPECT_EQ(dwell, c.dwell) << c.text;
+        Freq *freq = parse(c.text);
+        ASSERT_NE(freq, nullptr) << c.text;
+        EXPECT_EQ(freq->dwell, dwell) << c.text;
+    }
+}
+
 TEST_F(FreqTest, FixDwellRoundsUpTo180Steps)
 {
     Freq *freq = parse("100-200=400");

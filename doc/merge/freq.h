@@ -41,6 +41,10 @@ struct Freq {
 // Parses one entry; strings go into `uniq`, messages (parse errors, "Out of memory") into `err`.
 // Answers null on failure, after exactly one message.
 Freq *freq_new(const char *str, int64_t def_dwell, Uniq *uniq, Out *err);
+// The dwell of an entry in the plain form "F", "F-F", "F=D" or "F-F=D" (F digits with an optional
+// point and digits, D at most 18 digits), read without parsing or caching it: what freq_new would
+// give, 180 when absent. Answers 0 for every other text, which then needs freq_new.
+int freq_plain_dwell(const char *str, int64_t *dwell);
 // Releases one parsed entry; the object manager calls it for every cached entry.
 void freq_free(Freq *freq);
 // A record sharing the strings and error buffer; null (and "Out of memory" in `err`) on exhaustion.

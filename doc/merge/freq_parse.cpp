@@ -206,6 +206,44 @@ int read_attributes(const Parse &ps, const char *p, Freq *freq)
 
 } // namespace
 
+int freq_plain_dwell(const char *str, int64_t *dwell)
+{
+    // Only forms freq_new reads the same way: no spaces, signs, letters or lone points.
+    auto number = [](const char *p) {
+        const char *q = skip_digits(p);
+        if (q == p)
+            return p;
+        if (*q == '.') {
+            const char *r = skip_digits(q + 1);
+            return r == q + 1 ? p : r;
+        }
+        return q;
+    };
+    const char *p = number(str);
+    if (p == str)
+        return 0;
+    if (*p == '-') {
+        const char *q = number(p + 1);
+        if (q == p + 1)
+            return 0;
+        p = q;
+    }
+    int64_t value = FREQ_DEFAULT_DWELL;
+    if (*p == '=') {
+        const char *digits = ++p;
+        p = skip_digits(digits);
+        if (p == digits || p - digits > 18)
+            return 0;
+        value = 0;
+        for (const char *d = digits; d < p; d++)
+            value = value * 10 + (*d - '0');
+    }
+    if (*p != '\0')
+        return 0;
+    *dwell = value;
+    return 1;
+}
+
 Freq *freq_new(const char *str, int64_t def_dwell, Uniq *uniq, Out *err)
 {
     if (!str)

@@ -293,21 +293,28 @@ int value_sumdwells(Value *ptr, long double *sum, int *count)
                 *comma = '\0';
             else if (!*piece)
                 break;
-            Freq *freq = objman_freqforstr(ptr->preset->objman, piece);
-            if (!freq) {
-                // Parsed again the kept way, which leaves the entries before the failure and
-                // the one message, as a run time's parse always has.
-                err->pos = mark;
-                out_string(err)[mark] = '\0';
-                if (!value_getfreqlist(ptr))
-                    return 0;
-                return value_sumdwells(ptr, sum, count);
+            // Plain entries are summed from their text; the first of a line is looked up,
+            // which marks it as the start of its program as a parse does.
+            int64_t plain;
+            if (!first && freq_plain_dwell(piece, &plain)) {
+                total += plain;
+            } else {
+                Freq *freq = objman_freqforstr(ptr->preset->objman, piece);
+                if (!freq) {
+                    // Parsed again the kept way, which leaves the entries before the failure
+                    // and the one message, as a run time's parse always has.
+                    err->pos = mark;
+                    out_string(err)[mark] = '\0';
+                    if (!value_getfreqlist(ptr))
+                        return 0;
+                    return value_sumdwells(ptr, sum, count);
+                }
+                if (first)
+                    freq_setfirst(freq);
+                if (held == 64)
+                    flush();
+                batch[held++] = freq;
             }
-            if (first)
-                freq_setfirst(freq);
-            if (held == 64)
-                flush();
-            batch[held++] = freq;
             entries++;
             if (!comma)
                 break;

@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Out *err = objman_err(m.objman);
 
     Freq *f = objman_freqforstr(m.objman, entry);
+    // The run time's scan of plain entries must read exactly what the parser reads.
+    int64_t plain;
+    if (freq_plain_dwell(entry, &plain))
+        FUZZ_CHECK(f && f->dwell == plain, std::string("plain dwell of ") + entry);
     if (!f) {
         FUZZ_CHECK(out_string(err)[0] != '\0');
         return 0;
