@@ -161,9 +161,12 @@ void Timeline::paintEvent(QPaintEvent *)
     const QPalette pal = palette();
     painter.fillRect(area, pal.color(QPalette::Base));
     const Layout l = layout();
+    // The frame goes round the bar, in the margin, so that it never hides the first or the last
+    // column: a selected child too short for a column of its own may be drawn there alone.
+    const QRectF frame = area.adjusted(-margin, -margin, 0, 0);
     if (l.rows == 0) {
         painter.setPen(pal.color(QPalette::Mid));
-        painter.drawRect(area.adjusted(0, 0, -1, -1));
+        painter.drawRect(frame);
         return;
     }
     const Runs sel = selectedRuns(list);
@@ -219,7 +222,7 @@ void Timeline::paintEvent(QPaintEvent *)
         column = end;
     }
     painter.setPen(pal.color(QPalette::Mid));
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    painter.drawRect(frame);
 
     // The children the list shows, marked under the bar when it cannot show them all.
     const QModelIndex top = list->indexAt(QPoint(0, 0));

@@ -207,6 +207,21 @@ private slots:
             red = red || (colourAt(2, dy).red() > 180 && colourAt(2, dy).green() < 100);
         QVERIFY(red);
     }
+
+    // A child too short for a column of its own, at either end of the pass, still shows selected:
+    // the strip's frame must not cover its first or last column.
+    void selectionAtEitherEndShows()
+    {
+        Form1 *form = windowOn(dir, timedChildren({1, 3600, 3600, 1}));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QColor highlight = form->timeline->palette().color(QPalette::Highlight);
+        for (int row : {0, 3}) {
+            clickRow(form, row);
+            const QImage image = form->timeline->grab().toImage();
+            const int column = static_cast<int>(form->timeline->segment(row).first);
+            QCOMPARE(image.pixelColor(column, 8), highlight);
+        }
+    }
 };
 
 QTEST_MAIN(TimesTest)
