@@ -151,7 +151,11 @@ void Form1::showSelectionText()
     const QFont font = selectionLabel->font();
     // A little narrower than the label, which wraps the lines again by its own measure.
     const int width = std::max(selectionLabel->contentsRect().width() - 4, 1);
-    QTextLayout layout(selectionText, font);
+    // Only what the label's lines could hold is laid out: shaping the rest of a long list of
+    // names would be most of the work of a selection change.
+    const qsizetype fits = (width / narrowestAdvance() + 1) * selectionLabelLines;
+    const QString shown = selectionText.left(fits + 1);
+    QTextLayout layout(shown, font);
     layout.beginLayout();
     QStringList lines;
     bool cut = false;
@@ -159,26 +163,32 @@ void Form1::showSelectionText()
         line.setLineWidth(width);
         if (lines.size() == selectionLabelLines - 1) {
             const QString rest = selectionText.mid(line.textStart());
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            lines << QFontMetrics(font).elidedText(rest.left(fits + 1), Qt::ElideRight, width);
             cut = lines.last() != rest;
             break;
         }
-        lines << selectionText.mid(line.textStart(), line.textLength());
+        lines << shown.mid(line.textStart(), line.textLength());
     }
     layout.endLayout();
     selectionLabel->setText(cut ? lines.join(QLatin1Char('\n')) : selectionText);
+}
+
+// The narrowest glyph a name is likely to hold, in the selection label's font.
+int Form1::narrowestAdvance() const
+{
+    const QFontMetrics metrics(selectionLabel->font());
+    int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (const QChar c : QStringLiteral(".,:;'|!iIlj"))
+        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+    return std::max(narrowest, 1);
 }
 
 qsizetype Form1::selectionLabelCapacity() const
 {
     const QScreen *screen = selectionLabel->screen();
     const int width = screen ? screen->virtualSize().width() : 8192;
-    const QFontMetrics metrics(selectionLabel->font());
-    // The narrowest glyphs a name is likely to hold, packed edge to edge on every line.
-    int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
-    for (const QChar c : QStringLiteral(".,:;'|!iIlj"))
-        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
-    return (width / std::max(narrowest, 1) + 1) * selectionLabelLines;
+    // Those glyphs packed edge to edge on every line of the widest label the screen allows.
+    return (width / narrowestAdvance() + 1) * selectionLabelLines;
 }
 
 void Form1::setPresetCount(int n)

@@ -49,6 +49,7 @@ public:
     void setSelectionLabel(const QString &text);
     // The most characters the selection label could show, were it as wide as the desktop.
     qsizetype selectionLabelCapacity() const;
+    int narrowestAdvance() const;
     static constexpr int selectionLabelLines = 3; // the label's height, whatever the selection
     void setPresetCount(int n);
     void setRuntime(const QString &text);

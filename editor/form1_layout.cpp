@@ -35,6 +35,24 @@ QPushButton *toolButton(const QString &text, const QString &tip, const char *nam
     return button;
 }
 
+// Holds the selection label at a fixed size that follows the box's own: a label of fixed size
+// takes a new text without laying out the window again, which every selection change would cost.
+class LabelBox : public QWidget {
+public:
+    LabelBox(QLabel *label, QWidget *parent) : QWidget(parent), label(label)
+    {
+        label->setParent(this);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(label->height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { label->setFixedSize(size()); }
+
+private:
+    QLabel *label;
+};
+
 } // namespace
 
 void Form1::buildControls()
@@ -98,6 +116,7 @@ void Form1::buildControls()
     selectionLabel->setFixedHeight(selectionLabel->sizeHint().height());
     selectionLabel->clear();
     selectionLabel->setForegroundRole(QPalette::PlaceholderText);
+    auto *selectionBox = new LabelBox(selectionLabel, central);
 
     auto *buttons = new QVBoxLayout();
     buttons->setSpacing(4);
@@ -123,7 +142,7 @@ void Form1::buildControls()
     grid->addWidget(beforeCB, 2, 0, 1, 2);
     grid->addWidget(presetCountLabel, 3, 0, 1, 2);
     grid->addWidget(runTimeLabel, 4, 0, 1, 2);
-    grid->addWidget(selectionLabel, 2, 3, 3, 1);
+    grid->addWidget(selectionBox, 2, 3, 3, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 3);

@@ -7,7 +7,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
+#include <QtMath>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -51,17 +54,14 @@ public:
         initStyleOption(&opt, index);
         const int row = index.row();
         const bool endless = times->runtime(row) == ChainTimes::endless;
-        const QString runText = list->runText(row);
-        const QString startText = list->startText(row);
-        const QFontMetrics &metrics = opt.fontMetrics;
-        const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
-        const int startWidth = std::max(metrics.horizontalAdvance(QStringLiteral("+00:00:00")),
-                                        metrics.horizontalAdvance(startText));
-        const int runWidth = std::max(metrics.horizontalAdvance(QStringLiteral("00:00:00")),
-                                      metrics.horizontalAdvance(runText));
+        useFont(opt.font);
+        const QStaticText &runText = laidOut(list->runText(row));
+        const QStaticText &startText = laidOut(list->startText(row));
+        const int startWidth = std::max(startMinWidth, qCeil(startText.size().width()));
+        const int runWidth = std::max(runMinWidth, qCeil(runText.size().width()));
         const QRect text = opt.rect.adjusted(4, 0, -4, 0);
         const int nameWidth = text.width() - startWidth - runWidth - 2 * gap;
-        opt.text = metrics.elidedText(opt.text, Qt::ElideRight, std::max(nameWidth, 0));
+        opt.text = elided(opt.text, std::max(nameWidth, 0));
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
@@ -70,17 +70,73 @@ public:
                                     : opt.palette.color(QPalette::PlaceholderText);
         painter->save();
         painter->setFont(opt.font);
-        QRect startRect(text.right() - startWidth + 1, text.top(), startWidth, text.height());
-        QRect runRect(startRect.left() - gap - runWidth, text.top(), runWidth, text.height());
+        const QRect startRect(text.right() - startWidth + 1, text.top(), startWidth, text.height());
+        const QRect runRect(startRect.left() - gap - runWidth, text.top(), runWidth, text.height());
         painter->setPen(endless && !selected ? QColor(Qt::red) : dim);
-        painter->drawText(runRect, Qt::AlignRight | Qt::AlignVCenter, runText);
+        drawRight(painter, runRect, runText);
         painter->setPen(dim);
-        painter->drawText(startRect, Qt::AlignRight | Qt::AlignVCenter, startText);
+        drawRight(painter, startRect, startText);
         painter->restore();
     }
 
 private:
+    // The times are short texts drawn again on every repaint of their rows (a select-all repaints
+    // every visible row): they are laid out once per font and kept, a bounded number of them.
+    void useFont(const QFont &font) const
+    {
+        if (font == cachedFont && gap >= 0)
+            return;
+        cachedFont = font;
+        laid.clear();
+        names.clear();
+        const QFontMetrics metrics(font);
+        gap = metrics.horizontalAdvance(QStringLiteral("  "));
+        startMinWidth = metrics.horizontalAdvance(QStringLiteral("+00:00:00"));
+        runMinWidth = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
+    }
+
+    const QStaticText &laidOut(const QString &text) const
+    {
+        auto it = laid.find(text);
+        if (it != laid.end())
+            return *it;
+        if (laid.size() >= 4096)
+            laid.clear();
+        names.clear();
+        QStaticText staticText(text);
+        staticText.setTextFormat(Qt::PlainText);
+        staticText.prepare(QTransform(), cachedFont);
+        return *laid.insert(text, staticText);
+    }
+
+    // The name as it fits before the times; kept like the times, for as long as the width holds.
+    QString elided(const QString &name, int width) const
+    {
+        auto it = names.find(name);
+        if (it != names.end() && it->first == width)
+            return it->second;
+        if (names.size() >= 4096)
+            names.clear();
+        const QString text = QFontMetrics(cachedFont).elidedText(name, Qt::ElideRight, width);
+        names.insert(name, {width, text});
+        return text;
+    }
+
+    static void drawRight(QPainter *painter, const QRect &rect, const QStaticText &text)
+    {
+        const QSizeF size = text.size();
+        painter->drawStaticText(QPointF(rect.right() + 1 - size.width(),
+                                        rect.top() + (rect.height() - size.height()) / 2),
+                                text);
+    }
+
     PresetList *list;
+    mutable QFont cachedFont;
+    mutable QHash<QString, QStaticText> laid;
+    mutable QHash<QString, std::pair<int, QString>> names;
+    mutable int gap = -1;
+    mutable int startMinWidth = 0;
+    mutable int runMinWidth = 0;
 };
 
 } // namespace
