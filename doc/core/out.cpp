@@ -169,6 +169,11 @@ int out_err(Out *out, const char *err, int printerrno)
     return 0;
 }
 
+int out_oom(Out *outp)
+{
+    return out_err(outp, "Out of memory", 0);
+}
+
 int out_errf(Out *outp, int printerrno, const char *fmt, ...)
 {
     if (!outp)

@@ -28,5 +28,7 @@ int out_getline(Out *outp, char *str, int size);
 // Error-text helpers; both answer 0 so that a failing caller can pass the answer on.
 int out_err(Out *out, const char *err, int printerrno);
 int out_errf(Out *outp, int printerrno, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+// The one report of exhausted memory, "Out of memory"; answers 0 like out_err.
+int out_oom(Out *outp);
 
 #endif
