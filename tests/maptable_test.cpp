@@ -315,7 +315,38 @@ TEST_F(MaptableTest, TableWithoutSlotsAnswersFailure)
     EXPECT_EQ(maptable_get(&t, "k"), MAPTABLE_FAILED);
     EXPECT_EQ(maptable_remove(&t, "k"), MAPTABLE_FAILED);
     EXPECT_EQ(maptable_enumerate(&t, collect, nullptr), -1);
+    void *found = &v;
+    EXPECT_EQ(maptable_find(&t, "k", &found), 0);
+    EXPECT_EQ(found, nullptr);
+    found = &v;
+    EXPECT_EQ(maptable_find(nullptr, "k", &found), 0);
+    EXPECT_EQ(found, nullptr);
 }
+
+// Find tells a key holding null from an absent one, which get cannot; keys are copied by default.
+TEST_F(MaptableTest, FindTellsPresenceApartFromTheValue)
+{
+    maptable *t = maptable_create(0);
+    char key[] = "held";
+    int v;
+    maptable_put(t, key, &v);
+    maptable_put(t, "null", nullptr);
+    key[0] = 'X'; // the table's copy of "held" is unaffected
+    void *found = nullptr;
+    EXPECT_EQ(maptable_find(t, "held", &found), 1);
+    EXPECT_EQ(found, &v);
+    found = &v;
+    EXPECT_EQ(maptable_find(t, "null", &found), 1);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(maptable_get(t, "null"), nullptr);
+    found = &v;
+    EXPECT_EQ(maptable_find(t, "Xeld", &found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(maptable_find(t, nullptr, &found), 0);
+    EXPECT_EQ(maptable_find(t, "held", nullptr), 1);
+    maptable_free(t);
+}
+
 
 TEST_F(MaptableTest, ExhaustedPutLeavesTheTableAsItWas)
 {

@@ -61,7 +61,7 @@ TEST_F(ObjManTest, NewManagerIsEmptyWithItsParts)
     EXPECT_NE(objman_uniq(om), nullptr);
     EXPECT_EQ(maptable_length(om->map), 1); // "objman_String"
     EXPECT_EQ(objman_get(om, "objman_String"), nullptr);
-    EXPECT_EQ(om->freqs->mt_dont_malloc_keys, 1);
+    EXPECT_EQ(om->freqs->mt_copies_keys, 0);
     EXPECT_EQ(om->ptrs->mt_keys_are_pointers, 1);
     EXPECT_EQ(objman_get(nullptr, "objman_String"), nullptr);
 }

@@ -23,7 +23,7 @@ int slot_count(int n)
 
 bool owns_keys(const maptable *t)
 {
-    return !t->mt_dont_malloc_keys && !t->mt_keys_are_pointers;
+    return t->mt_copies_keys && !t->mt_keys_are_pointers;
 }
 
 uint32_t key_hash(const maptable *t, const char *key)
@@ -139,6 +139,7 @@ maptable *maptable_special_create(int size, const maptable_procs *procs, void *c
         return nullptr;
     }
     t->mt_allocated = slots;
+    t->mt_copies_keys = 1;
     t->mt_procs = procs;
     t->mt_context = context;
     return t;
@@ -189,7 +190,7 @@ void *maptable_put_hashed(maptable *map, const char *key, void *value, uint32_t 
     bool was_empty = !e->me_key;
     e->me_value = value;
     e->me_hash = hash;
-    if (was_empty || map->mt_dont_malloc_keys)
+    if (was_empty || !map->mt_copies_keys)
         e->me_key = stored_key;
     if (was_empty)
         map->mt_count++;
@@ -200,7 +201,7 @@ void *maptable_put_hashed(maptable *map, const char *key, void *value, uint32_t 
 }
 
 // The occupied slot holding `key`, or -1 when it is absent.
-static int find_entry(maptable *table, const char *key, uint32_t hash)
+static int find_entry(const maptable *table, const char *key, uint32_t hash)
 {
     if (!key)
         return -1;
@@ -208,9 +209,17 @@ static int find_entry(maptable *table, const char *key, uint32_t hash)
     return i >= 0 && table->mt_table[i].me_key ? i : -1;
 }
 
-static int find_entry(maptable *table, const char *key)
+static int find_entry(const maptable *table, const char *key)
 {
     return key ? find_entry(table, key, key_hash(table, key)) : -1;
+}
+
+int maptable_find(const maptable *map, const char *key, void **value)
+{
+    int i = map && map->mt_table ? find_entry(map, key) : -1;
+    if (value)
+        *value = i < 0 ? nullptr : map->mt_table[i].me_value;
+    return i >= 0;
 }
 
 void *maptable_get(maptable *table, const char *key)
@@ -307,13 +316,13 @@ void maptable_free_values(maptable *table)
 
 void maptable_copy_keys(maptable *table, int copy)
 {
-    table->mt_dont_malloc_keys = !copy;
+    table->mt_copies_keys = copy != 0;
 }
 
 void maptable_set_keys_are_pointers(maptable *table)
 {
     table->mt_keys_are_pointers = 1;
-    table->mt_dont_malloc_keys = 1;
+    table->mt_copies_keys = 0;
 }
 
 void maptable_clean(maptable *table)

@@ -20,12 +20,11 @@ ObjData *objdata(ObjMan *objman, const char *type)
         return nullptr;
     if (objman->last && strcmp(objman->last->type, type) == 0)
         return objman->last;
-    void *data = maptable_get(objman->map, type);
-    if (data == MAPTABLE_FAILED)
+    void *data;
+    if (!maptable_find(objman->map, type, &data))
         return nullptr;
-    if (data)
-        objman->last = static_cast<ObjData *>(data);
-    return static_cast<ObjData *>(data);
+    objman->last = static_cast<ObjData *>(data);
+    return objman->last;
 }
 
 void objdata_free(ObjData *data)
@@ -55,8 +54,7 @@ int release_freq(const char *, void *value, void *)
 
 bool is_registered(ObjMan *objman, const void *value)
 {
-    void *found = maptable_get(objman->ptrs, static_cast<const char *>(value));
-    return found && found != MAPTABLE_FAILED;
+    return maptable_find(objman->ptrs, static_cast<const char *>(value), nullptr);
 }
 
 } // namespace

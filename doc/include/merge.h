@@ -25,12 +25,20 @@ extern "C" {
 typedef struct Merge Merge;
 typedef struct maptable maptable;
 
-/* A string map for template variables: it keeps its own copies of keys and values. */
+/* The failure answer of maptable_put and maptable_get: (void *)-1, never a valid address. */
+#define MAPTABLE_FAILED ((void *)-1)
+
+/* A string map for template variables: it keeps its own copies of keys and values. Null when memory
+ * runs out. */
 DOC_API maptable *maptable_string_create(int size);
-/* Answers the previous value, or (void *)-1 on failure. */
+/* Stores a copy of `value` (null is kept as null) under a copy of `key`, freeing the copy it
+ * replaces. Answers null, or MAPTABLE_FAILED when `map` or `key` is null or memory runs out (the map
+ * is then unchanged). */
 DOC_API void *maptable_put(maptable *map, const char *key, void *value);
-/* Answers the value, null when absent, or (void *)-1 on failure. */
+/* The map's copy of the value under `key`, valid until it is replaced or the map is freed; null when
+ * absent or stored as null; MAPTABLE_FAILED when `map` is null. */
 DOC_API void *maptable_get(maptable *table, const char *key);
+/* Frees the map and its copies; null is allowed. */
 DOC_API void maptable_free(maptable *table);
 
 /*
