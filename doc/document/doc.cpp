@@ -12,8 +12,10 @@ namespace {
 
 AppState *appstate_of(Doc *doc, Preset *preset)
 {
-    void *found = preset ? maptable_get(doc->map, reinterpret_cast<const char *>(preset)) : nullptr;
-    return found == MAPTABLE_FAILED ? nullptr : static_cast<AppState *>(found);
+    void *found;
+    return preset && maptable_find(doc->map, reinterpret_cast<const char *>(preset), &found)
+               ? static_cast<AppState *>(found)
+               : nullptr;
 }
 
 void forget_appstate(Doc *doc, Preset *preset)

@@ -53,8 +53,8 @@ Freq *objman_freqforstr(ObjMan *objman, const char *str)
         return nullptr;
     if (!str)
         str = "";
-    void *cached = maptable_get(objman->freqs, str);
-    if (cached && cached != MAPTABLE_FAILED)
+    void *cached;
+    if (maptable_find(objman->freqs, str, &cached))
         return static_cast<Freq *>(cached);
 
     // Each step below reports its own failure, so one failure leaves exactly one message.

@@ -20,8 +20,8 @@ constexpr const char *CHAIN_KEYS[] = {"Repeat_Sequence",     "Schedule_Run_For",
 
 Preset *cached_preset(Prefs *prefs, const char *file)
 {
-    void *cached = maptable_get(prefs->presets, file);
-    return cached == MAPTABLE_FAILED ? nullptr : static_cast<Preset *>(cached);
+    void *cached;
+    return maptable_find(prefs->presets, file, &cached) ? static_cast<Preset *>(cached) : nullptr;
 }
 
 // Cleans `loaded` and caches a copy of it as the base for `file`.
@@ -111,8 +111,8 @@ Prefs *prefs_new(maptable *map, Preset *orig, int userunfor)
 Preset *prefs_getpreset(Prefs *prefs, const char *setname)
 {
     Preset *base = prefs->orig;
-    void *file = prefs->map ? maptable_get(prefs->map, setname) : nullptr;
-    if (file && file != MAPTABLE_FAILED) {
+    void *file;
+    if (maptable_find(prefs->map, setname, &file) && file) {
         const char *name = static_cast<const char *>(file);
         base = cached_preset(prefs, name);
         if (!base) {

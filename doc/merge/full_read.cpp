@@ -86,12 +86,12 @@ int read_lines(Full *fullp)
 // The cached record for `key`: `fresh` is cached when the text is new, else freed.
 Freq *cache_entry(Full *fullp, Freq *fresh, const char *key)
 {
-    void *cached = maptable_get(fullp->freqs, key);
-    if (cached && cached != MAPTABLE_FAILED) {
+    void *cached;
+    if (maptable_find(fullp->freqs, key, &cached)) {
         freq_free(fresh);
         return static_cast<Freq *>(cached);
     }
-    if (cached == MAPTABLE_FAILED || maptable_put(fullp->freqs, key, fresh) == MAPTABLE_FAILED) {
+    if (maptable_put(fullp->freqs, key, fresh) == MAPTABLE_FAILED) {
         freq_free(fresh);
         out_of_memory(fullp);
         return nullptr;
@@ -168,8 +168,8 @@ int normalise_sets(Full *fullp)
 
 vector *values_of(const Full *fullp, const char *key)
 {
-    void *values = maptable_get(fullp->values, key);
-    return values == MAPTABLE_FAILED ? nullptr : static_cast<vector *>(values);
+    void *values;
+    return maptable_find(fullp->values, key, &values) ? static_cast<vector *>(values) : nullptr;
 }
 
 int value_count(const Full *fullp, const char *key)

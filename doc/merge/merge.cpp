@@ -95,8 +95,8 @@ const char *template_var(Merge *merge)
 {
     if (!merge->vars)
         return nullptr;
-    void *text = maptable_get(merge->vars, "template");
-    if (!text || text == MAPTABLE_FAILED || !*static_cast<const char *>(text))
+    void *text;
+    if (!maptable_find(merge->vars, "template", &text) || !text || !*static_cast<const char *>(text))
         return nullptr;
     return static_cast<const char *>(text);
 }

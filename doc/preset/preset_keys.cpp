@@ -170,10 +170,8 @@ Value *preset_get(Preset *ptr, const char *key, int follow)
     char *name = preset_forlabel_follow(ptr, "Base_Preset", 0);
     if (!name)
         return nullptr;
-    void *entry = maptable_get(cache, name);
-    if (entry == MAPTABLE_FAILED)
-        return nullptr;
-    if (!entry)
+    void *entry;
+    if (!maptable_find(cache, name, &entry))
         entry = load_base(ptr, cache, name);
     if (entry == preset_Missing)
         return nullptr;

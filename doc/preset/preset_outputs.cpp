@@ -229,8 +229,8 @@ int preset_twogen(Preset *ptr, vector *list, FILE *out)
 
 int setdays(maptable *vars, int days, Out *err)
 {
-    void *start = maptable_get(vars, "start");
-    if (!start || start == MAPTABLE_FAILED)
+    void *start;
+    if (!maptable_find(vars, "start", &start) || !start)
         return 1;
     intmax_t first = util_getint(static_cast<const char *>(start), nullptr);
     intmax_t last;

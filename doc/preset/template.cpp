@@ -23,8 +23,8 @@ struct Sink {
 const char *lookup(const Template *templ, const char *name)
 {
     if (!templ->variables) return nullptr;
-    void *value = maptable_get(templ->variables, name);
-    return value == MAPTABLE_FAILED ? nullptr : static_cast<const char *>(value);
+    void *value;
+    return maptable_find(templ->variables, name, &value) ? static_cast<const char *>(value) : nullptr;
 }
 
 int expand(const Template *templ, const char *cur, int length, const Sink &sink)
@@ -219,8 +219,9 @@ void preset_setvars(Preset *ptr, maptable *vars)
 {
     ptr->vars = vars;
     if (!vars) return;
-    void *path = maptable_get(vars, "template");
-    if (path && path != MAPTABLE_FAILED) preset_settemplate(ptr, static_cast<const char *>(path));
+    void *path;
+    if (maptable_find(vars, "template", &path) && path)
+        preset_settemplate(ptr, static_cast<const char *>(path));
 }
 
 int gettemplate(Preset *ptr, Out **outptr, const char *name)

@@ -284,9 +284,10 @@ static char *upgrade_line(ObjMan *objman, const char *str)
     char key[KEY_MAX];
     memcpy(key, str + 1, eq - str - 1);
     key[eq - str - 1] = '\0';
-    const char *current = (const char *)maptable_get(map, key);
-    if (!current || current == MAPTABLE_FAILED)
+    void *found;
+    if (!maptable_find(map, key, &found) || !found)
         return (char *)str;
+    const char *current = (const char *)found;
 
     // Sized to fit: a legacy list record can be far longer than any formatting buffer.
     size_t keylen = strlen(current), restlen = strlen(eq);
