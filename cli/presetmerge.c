@@ -64,7 +64,7 @@ static int put_var(struct Options *opts, const char *name, const char *value)
 {
     if (!opts->vars && !(opts->vars = maptable_string_create(0)))
         return usage_error("out of memory", NULL);
-    if (maptable_put(opts->vars, name, (void *)value) == (void *)-1)
+    if (maptable_put(opts->vars, name, (void *)value) == MAPTABLE_FAILED)
         return usage_error("out of memory", NULL);
     return 1;
 }
@@ -105,14 +105,42 @@ static int parse_day(const char *text, int *day)
     return 1;
 }
 
-static int takes_value(const char *opt)
+enum Action {
+    ACT_HELP,
+    ACT_MODE,
+    ACT_APPEND,
+    ACT_SECOND,
+    ACT_PREFS,
+    ACT_DAY,
+    ACT_OUTPUT,
+    ACT_BASEDIR,
+    ACT_VAR,
+    ACT_TEMPLATE
+};
+
+/* Every option once: its name, whether the next argument is its value, and what it does. */
+static const struct Option {
+    const char *name;
+    int takes_value;
+    enum Action action;
+    enum Mode mode; /* for ACT_MODE */
+} OPTIONS[] = {
+    {"--help", 0, ACT_HELP, MODE_NONE},     {"--merge", 0, ACT_MODE, MODE_MERGE},
+    {"--csv", 0, ACT_MODE, MODE_CSV},       {"--freqlist", 0, ACT_MODE, MODE_FREQLIST},
+    {"--twogen", 0, ACT_MODE, MODE_TWOGEN}, {"--append", 0, ACT_APPEND, MODE_NONE},
+    {"--field", 1, ACT_MODE, MODE_FIELD},   {"--convert", 1, ACT_MODE, MODE_CONVERT},
+    {"--chain", 1, ACT_MODE, MODE_CHAIN},   {"--second", 1, ACT_SECOND, MODE_NONE},
+    {"--prefs", 1, ACT_PREFS, MODE_NONE},   {"--day", 1, ACT_DAY, MODE_NONE},
+    {"-o", 1, ACT_OUTPUT, MODE_NONE},       {"--basedir", 1, ACT_BASEDIR, MODE_NONE},
+    {"--var", 1, ACT_VAR, MODE_NONE},       {"--template", 1, ACT_TEMPLATE, MODE_NONE},
+};
+
+static const struct Option *find_option(const char *name)
 {
-    static const char *const names[] = {"--field", "--convert", "--chain", "--second", "--prefs", "--day",
-                                        "-o",      "--basedir", "--var",   "--template"};
-    for (size_t i = 0; i < sizeof names / sizeof names[0]; i++)
-        if (!strcmp(opt, names[i]))
-            return 1;
-    return 0;
+    for (size_t i = 0; i < sizeof OPTIONS / sizeof OPTIONS[0]; i++)
+        if (!strcmp(name, OPTIONS[i].name))
+            return &OPTIONS[i];
+    return NULL;
 }
 
 /* The value of an option that takes one, or null after a message. */
@@ -131,48 +159,51 @@ static int parse(int argc, char **argv, struct Options *opts)
     int options = 1;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
-        const char *v = NULL;
-        int ok = 1;
         if (!options || a[0] != '-' || !a[1]) {
             opts->presets[opts->count++] = a;
-        } else if (!strcmp(a, "--")) {
+            continue;
+        }
+        if (!strcmp(a, "--")) {
             options = 0;
-        } else if (!strcmp(a, "--help")) {
-            return -1;
-        } else if (!strcmp(a, "--merge")) {
-            ok = set_mode(opts, MODE_MERGE, NULL);
-        } else if (!strcmp(a, "--csv")) {
-            ok = set_mode(opts, MODE_CSV, NULL);
-        } else if (!strcmp(a, "--freqlist")) {
-            ok = set_mode(opts, MODE_FREQLIST, NULL);
-        } else if (!strcmp(a, "--twogen")) {
-            ok = set_mode(opts, MODE_TWOGEN, NULL);
-        } else if (!strcmp(a, "--append")) {
-            opts->append = 1;
-        } else if (!takes_value(a)) {
-            ok = usage_error("unknown option ", a);
-        } else if (!(v = take(argc, argv, &i))) {
+            continue;
+        }
+        const struct Option *opt = find_option(a);
+        if (!opt)
+            return usage_error("unknown option ", a);
+        const char *v = NULL;
+        if (opt->takes_value && !(v = take(argc, argv, &i)))
             return 0;
-        } else if (!strcmp(a, "--field")) {
-            ok = set_mode(opts, MODE_FIELD, v);
-        } else if (!strcmp(a, "--convert")) {
-            ok = set_mode(opts, MODE_CONVERT, v);
-        } else if (!strcmp(a, "--chain")) {
-            ok = set_mode(opts, MODE_CHAIN, v);
-        } else if (!strcmp(a, "--second")) {
+        int ok = 1;
+        switch (opt->action) {
+        case ACT_HELP:
+            return -1;
+        case ACT_MODE:
+            ok = set_mode(opts, opt->mode, v);
+            break;
+        case ACT_APPEND:
+            opts->append = 1;
+            break;
+        case ACT_SECOND:
             opts->second = v;
-        } else if (!strcmp(a, "--prefs")) {
+            break;
+        case ACT_PREFS:
             opts->prefs = v;
-        } else if (!strcmp(a, "--day")) {
+            break;
+        case ACT_DAY:
             ok = parse_day(v, &opts->startday);
-        } else if (!strcmp(a, "-o")) {
+            break;
+        case ACT_OUTPUT:
             opts->outname = v;
-        } else if (!strcmp(a, "--basedir")) {
+            break;
+        case ACT_BASEDIR:
             opts->basedir = v;
-        } else if (!strcmp(a, "--var")) {
+            break;
+        case ACT_VAR:
             ok = set_var(opts, v);
-        } else if (!strcmp(a, "--template")) {
+            break;
+        case ACT_TEMPLATE:
             ok = put_var(opts, "template", v);
+            break;
         }
         if (!ok)
             return 0;
