@@ -1,7 +1,6 @@
 #include "document.h"
 
 #include "app.h"
-#include "form1.h"
 #include "toolkit.h"
 
 #include <QItemSelection>
@@ -117,7 +116,7 @@ public:
         if (--doc.heldRefreshes > 0 || !doc.refreshPending)
             return;
         doc.refreshPending = false;
-        doc.selectionChanged(doc.form->selection());
+        doc.selectionChanged(doc.view->selection());
     }
     HeldRefresh(const HeldRefresh &) = delete;
     HeldRefresh &operator=(const HeldRefresh &) = delete;
@@ -126,8 +125,8 @@ private:
     Document &doc;
 };
 
-Document::Document(Form1 *form1, const QString &basedirectory)
-    : form(form1), base(basedirectory),
+Document::Document(DocumentView *documentView, const QString &basedirectory)
+    : view(documentView), base(basedirectory),
       times([this](int row) { return doc ? qint64(doc_runtimeat(doc, row)) : ChainTimes::endless; })
 {
     QByteArray dir;
@@ -152,7 +151,7 @@ bool Document::haveDoc()
     if (doc)
         return true;
     // Either the window has closed or the document could not be created.
-    form->setMsg(QStringLiteral("Out of memory"));
+    view->setMsg(QStringLiteral("Out of memory"));
     return false;
 }
 
@@ -177,11 +176,11 @@ int Document::openFile(const QString &filename, char *err, int errsize, const Se
     bool ok = false;
     const QByteArray name = copystring(filename, &ok);
     if (!ok) {
-        form->setMsg(QStringLiteral("Unable to open preset file ") + filename);
+        view->setMsg(QStringLiteral("Unable to open preset file ") + filename);
         return 0;
     }
     if (!doc_openfile(doc, name.constData(), err, errsize, data(list), count(list))) {
-        form->setMsg(fromLibrary(err));
+        view->setMsg(fromLibrary(err));
         return 0;
     }
     times.reset(0); // another chain: the list's refill sizes the times anew
@@ -195,11 +194,11 @@ int Document::save(const Selection &list)
         return 0;
     char err[errlen] = "";
     if (!doc_save(doc, err, errlen, data(list), count(list))) {
-        form->setMsg(fromLibrary(err));
+        view->setMsg(fromLibrary(err));
         return 0;
     }
-    form->setMsg(QStringLiteral("Saved ") + filename());
-    form->setEdited(false);
+    view->setMsg(QStringLiteral("Saved ") + filename());
+    view->setEdited(false);
     return 1;
 }
 
@@ -210,16 +209,16 @@ int Document::saveAs(const QString &filename, const Selection &list)
     bool ok = false;
     const QByteArray name = copystring(filename, &ok);
     if (!ok) {
-        form->setMsg(QStringLiteral("Unable to open ") + filename);
+        view->setMsg(QStringLiteral("Unable to open ") + filename);
         return 0;
     }
     char err[errlen] = "";
     if (!doc_saveas(doc, name.constData(), err, errlen, data(list), count(list))) {
-        form->setMsg(fromLibrary(err));
+        view->setMsg(fromLibrary(err));
         return 0;
     }
-    form->setMsg(QStringLiteral("Saved ") + filename);
-    form->setDocName(filename, false);
+    view->setMsg(QStringLiteral("Saved ") + filename);
+    view->setDocName(filename, false);
     return 1;
 }
 
@@ -243,14 +242,14 @@ void Document::reloadall(const QString &docName, bool setname)
     int edited = 0;
     int selcount = 0;
     doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
-    form->setPresetCount(doc_childrencount(doc));
-    form->reload();
+    view->setPresetCount(doc_childrencount(doc));
+    view->reload();
     if (setname)
-        form->setDocName(docName, edited != 0);
+        view->setDocName(docName, edited != 0);
     else
-        form->setEdited(edited != 0);
-    form->setRuntime(runtime());
-    form->setRepeatChain(doc_repeatchain(doc));
+        view->setEdited(edited != 0);
+    view->setRuntime(runtime());
+    view->setRepeatChain(doc_repeatchain(doc));
 }
 
 namespace {
@@ -281,8 +280,8 @@ void Document::selectionChanged(const Selection &list)
         return;
     }
     suspendupdates = 1;
-    form->suspendupdates++;
-    form->setMsg(QString());
+    view->suspendUpdates();
+    view->setMsg(QString());
     if (!doc) {
         // A closed window keeps what it showed.
     } else if (!list.empty()) {
@@ -302,45 +301,45 @@ void Document::selectionChanged(const Selection &list)
         v.repeatchain = doc_repeatchain(doc);
 #undef READ_VALUE
 #undef READ_STRING
-#define SHOW_VALUE(key, setter, display, kind) form->display(v.key);
+#define SHOW_VALUE(key, setter, display, kind) view->display(v.key);
         BRIDGE_DOUBLE_PROPS(SHOW_VALUE)
         BRIDGE_INT_PROPS(SHOW_VALUE)
         BRIDGE_STRING_PROPS(SHOW_VALUE)
 #undef SHOW_VALUE
-        form->setTime(v.time);
-        form->setRepeatChain(v.repeatchain);
+        view->setTime(v.time);
+        view->setRepeatChain(v.repeatchain);
         setSelectionLabel(list);
     } else {
-        form->setRunFor(NAN);
-        form->setRepeatChain(doc_repeatchain(doc));
-        form->setRepeatSequence(INT_MIN);
-        form->setName(QString());
-        form->setNotes(QString());
+        view->setRunFor(NAN);
+        view->setRepeatChain(doc_repeatchain(doc));
+        view->setRepeatSequence(INT_MIN);
+        view->setName(QString());
+        view->setNotes(QString());
         setSelectionLabel(list);
     }
-    form->suspendupdates--;
+    view->resumeUpdates();
     suspendupdates = 0;
 }
 
 void Document::setSelectionLabel(const Selection &list)
 {
     if (list.empty()) {
-        form->setSelectionLabel(QStringLiteral("No child presets selected"));
-        form->setFieldEnabled(false);
+        view->setSelectionLabel(QStringLiteral("No child presets selected"));
+        view->setFieldEnabled(false);
         return;
     }
     QString text = QStringLiteral("Edits above will affect the following ") +
                    QString::number(list.size()) + QStringLiteral(" child presets: ");
     // Names past what the label could ever show are left out: wrapping tens of thousands of
     // characters on every selection change would make large selections crawl.
-    const qsizetype capacity = form->selectionLabelCapacity();
+    const qsizetype capacity = view->selectionLabelCapacity();
     for (std::size_t i = 0; i < list.size() && text.size() <= capacity; i++) {
         if (i != 0)
             text += QStringLiteral(", ");
-        text += form->item_at(list[i]);
+        text += view->item_at(list[i]);
     }
-    form->setSelectionLabel(text);
-    form->setFieldEnabled(true);
+    view->setSelectionLabel(text);
+    view->setFieldEnabled(true);
 }
 
 int Document::insertionPosition(const Selection &list, bool before) const
@@ -378,7 +377,7 @@ int Document::importPresets(const QStringList &fileNames, QListWidget *listbox, 
         afterInsert(listbox, list, pos, added, before);
     // After the refresh, so that the reason of a partial import stays visible.
     if (r == 0)
-        form->setMsg(fromLibrary(err));
+        view->setMsg(fromLibrary(err));
     return r;
 }
 
@@ -390,12 +389,12 @@ int Document::paste(QListWidget *listbox, bool before)
     const QString clip = tk.clipboardHasText() ? tk.clipboardText() : QString();
     const QString trimmed = clip.trimmed();
     if (trimmed.isEmpty()) {
-        form->setMsg(QStringLiteral("Nothing in ClipBoard"));
+        view->setMsg(QStringLiteral("Nothing in ClipBoard"));
         return 0;
     }
     // Presets start with a quoted record; other text would only get a message about lines.
     if (!trimmed.startsWith(QLatin1Char('"'))) {
-        form->setMsg(QStringLiteral("No presets in ClipBoard"));
+        view->setMsg(QStringLiteral("No presets in ClipBoard"));
         return 0;
     }
     QByteArray text = copystring(clip);
@@ -407,7 +406,7 @@ int Document::paste(QListWidget *listbox, bool before)
     char err[errlen] = "";
     const int r = doc_paste(doc, text.constData(), pos, err, errlen, data(list), count(list));
     if (r == 0) {
-        form->setMsg(fromLibrary(err));
+        view->setMsg(fromLibrary(err));
         return 0;
     }
     afterInsert(listbox, list, pos, r, before);
@@ -427,7 +426,7 @@ bool Document::copySelection(const Selection &list)
     if (!haveDoc())
         return false;
     if (list.empty()) {
-        form->setMsg(QStringLiteral("Nothing selected"));
+        view->setMsg(QStringLiteral("Nothing selected"));
         return false;
     }
     std::lock_guard<std::mutex> guard(copyLock);
@@ -452,7 +451,7 @@ bool Document::deleteSelection(QListWidget *listbox)
         return false;
     const Selection list = convertSelection(listbox);
     if (list.empty()) {
-        form->setMsg(QStringLiteral("Nothing selected"));
+        view->setMsg(QStringLiteral("Nothing selected"));
         return false;
     }
     doc_deletechildren(doc, data(list), count(list));
@@ -470,7 +469,7 @@ void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int 
         return;
     Selection list = convertSelection(listbox);
     if (list.empty()) {
-        form->setMsg(QStringLiteral("Nothing selected"));
+        view->setMsg(QStringLiteral("Nothing selected"));
         return;
     }
     if (move(doc, data(list), count(list))) {
@@ -502,7 +501,7 @@ bool Document::moveChildren(QListWidget *listbox, int pos)
     int after = 0;
     doc_appstate(doc, nullptr, nullptr, &before, nullptr);
     if (!doc_movechildren(doc, data(list), count(list), pos)) {
-        form->setMsg(fromLibrary(doc_lasterror(doc)));
+        view->setMsg(fromLibrary(doc_lasterror(doc)));
         return false;
     }
     doc_appstate(doc, nullptr, nullptr, &after, nullptr);
@@ -533,9 +532,9 @@ void Document::restoreAfterStep()
     int edited = 0;
     int selcount = 0;
     const int *sel = doc_appstate(doc, &edited, &selcount, nullptr, nullptr);
-    form->restoreState(edited, sel, sel ? selcount : 0);
-    form->setDocName(filename());
-    form->setPresetCount(doc_childrencount(doc));
+    view->restoreState(edited, sel, sel ? selcount : 0);
+    view->setDocName(filename());
+    view->setPresetCount(doc_childrencount(doc));
 }
 
 int Document::undo(const Selection &list)
@@ -543,11 +542,11 @@ int Document::undo(const Selection &list)
     if (!haveDoc())
         return 0;
     if (!doc_canundo(doc)) {
-        form->setMsg(QStringLiteral("Nothing to undo"));
+        view->setMsg(QStringLiteral("Nothing to undo"));
         return 0;
     }
     if (!doc_undo(doc, data(list), count(list))) {
-        form->setMsg(QStringLiteral("Undo failed"));
+        view->setMsg(QStringLiteral("Undo failed"));
         return 0;
     }
     restoreAfterStep();
@@ -559,11 +558,11 @@ int Document::redo()
     if (!haveDoc())
         return 0;
     if (!doc_canredo(doc)) {
-        form->setMsg(QStringLiteral("Nothing to redo"));
+        view->setMsg(QStringLiteral("Nothing to redo"));
         return 0;
     }
     if (!doc_redo(doc)) {
-        form->setMsg(QStringLiteral("Redo failed"));
+        view->setMsg(QStringLiteral("Redo failed"));
         return 0;
     }
     restoreAfterStep();
@@ -575,9 +574,9 @@ int Document::redo()
 void Document::refreshTimes(const Selection &list)
 {
     timesChanged(list);
-    form->setRuntime(runtime());
+    view->setRuntime(runtime());
     if (!list.empty())
-        form->setTime(selectionTime(list));
+        view->setTime(selectionTime(list));
 }
 
 QString Document::selectionTime(const Selection &list)
@@ -593,7 +592,7 @@ int Document::setNumber(T val, const Selection &list, Setter proc)
     if (!haveDoc())
         return 0;
     if (list.empty()) {
-        form->setMsg(QStringLiteral("No items selected"));
+        view->setMsg(QStringLiteral("No items selected"));
         return 0;
     }
     const int r = proc(doc, val, data(list), count(list));
@@ -606,7 +605,7 @@ int Document::setNumber(T val, const Selection &list, Setter proc)
 void Document::timesChanged(const Selection &list)
 {
     times.changed(list);
-    form->showTimes();
+    view->showTimes();
 }
 
 int Document::setDouble(double val, const Selection &list, DoubleSetter proc)
@@ -628,9 +627,9 @@ int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrS
     QString lines = str;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QByteArray text = copystring(lines);
-    form->setMsg(QString());
+    view->setMsg(QString());
     if (list.empty()) {
-        form->setMsg(QStringLiteral("No items selected"));
+        view->setMsg(QStringLiteral("No items selected"));
         return 0;
     }
     proc(doc, text.constData(), data(list), count(list));
@@ -675,7 +674,7 @@ int Document::setSequence(int value, const Selection &list)
     if (!haveDoc())
         return 0;
     if (list.empty()) {
-        form->setMsg(QStringLiteral("No items selected"));
+        view->setMsg(QStringLiteral("No items selected"));
         return 0;
     }
     const int r = doc_setrepeatsequence(doc, value, data(list), count(list));

@@ -5,6 +5,7 @@
 
 #include "bridge_props.h"
 #include "chaintimes.h"
+#include "documentview.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,11 +13,7 @@
 
 #include <vector>
 
-class Form1;
 class QListWidget;
-
-// The list's selection as ascending child indices, for the length of one library call.
-using Selection = std::vector<int>;
 
 Selection convertSelection(const QListWidget *listbox);
 // File names as 8-bit strings; false (and nothing converted) when one cannot be converted.
@@ -32,7 +29,8 @@ using StrSetter = int (*)(Doc *, const char *, const int *, int);
 
 class Document {
 public:
-    Document(Form1 *form1, const QString &base);
+    // `view` shows what the document holds; it outlives the bridge.
+    Document(DocumentView *view, const QString &base);
     ~Document();
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
@@ -103,7 +101,7 @@ private:
     void timesChanged(const Selection &list);
 
     Doc *doc = nullptr;
-    Form1 *form = nullptr;
+    DocumentView *view = nullptr;
     int suspendupdates = 0;
     // While above 0, selection changes only mark the settings for one refresh afterwards.
     int heldRefreshes = 0;

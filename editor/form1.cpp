@@ -138,6 +138,17 @@ void Form1::setMsg(const QString &text)
     msgLabel->setText(text);
 }
 
+// A display change commits nothing while the bridge fills the controls.
+void Form1::suspendUpdates()
+{
+    suspendupdates++;
+}
+
+void Form1::resumeUpdates()
+{
+    suspendupdates--;
+}
+
 void Form1::setSelectionLabel(const QString &text)
 {
     selectionText = text;

@@ -5,6 +5,7 @@
 
 #include "bridge_props.h"
 #include "document.h"
+#include "documentview.h"
 #include "settings_fields.h"
 #include "toolkit.h"
 #include "validation.h"
@@ -35,7 +36,7 @@ using SetDouble = int (Document::*)(double, const Selection &);
 using SetInt = int (Document::*)(int, const Selection &);
 using SetStr = int (Document::*)(const QString &, QListWidget *);
 
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, public DocumentView {
     Q_OBJECT
 
 public:
@@ -45,38 +46,39 @@ public:
     static Form1 *newForm();
 
     int openfile(const QString &fileName);
-    void setMsg(const QString &text);
-    void setSelectionLabel(const QString &text);
-    // The most characters the selection label could show, were it as wide as the desktop.
-    qsizetype selectionLabelCapacity() const;
+    void setMsg(const QString &text) override;
+    void setSelectionLabel(const QString &text) override;
+    qsizetype selectionLabelCapacity() const override;
     int narrowestAdvance() const;
     static constexpr int selectionLabelLines = 3; // the label's height, whatever the selection
-    void setPresetCount(int n);
-    void setRuntime(const QString &text);
-    void setDocName(const QString &name);
-    void setDocName(const QString &name, bool edit);
-    void setEdited(bool flag);
+    void setPresetCount(int n) override;
+    void setRuntime(const QString &text) override;
+    void setDocName(const QString &name) override;
+    void setDocName(const QString &name, bool edit) override;
+    void setEdited(bool flag) override;
     QString getShort() const;
-    void reload();
-    // Repaints the run times and starts beside the names and the timeline under the list.
-    void showTimes();
-    QString item_at(int i) const;
-    void restoreState(int editedFlag, const int *sel_list, int sel_count);
-    void setFieldEnabled(bool flag);
+    void reload() override;
+    void showTimes() override;
+    QString item_at(int i) const override;
+    void restoreState(int editedFlag, const int *sel_list, int sel_count) override;
+    void setFieldEnabled(bool flag) override;
+    void suspendUpdates() override;
+    void resumeUpdates() override;
     void aboutClosed();
 
     // Display setters of the settings controls.
-#define FORM_DECLARE_DOUBLE(key, setter, display, kind) void display(double value);
-#define FORM_DECLARE_INT(key, setter, display, kind) void display(int value);
-#define FORM_DECLARE_STRING(key, setter, display, reload) void display(const QString &value);
+#define FORM_DECLARE_DOUBLE(key, setter, display, kind) void display(double value) override;
+#define FORM_DECLARE_INT(key, setter, display, kind) void display(int value) override;
+#define FORM_DECLARE_STRING(key, setter, display, reload)                                          \
+    void display(const QString &value) override;
     BRIDGE_DOUBLE_PROPS(FORM_DECLARE_DOUBLE)
     BRIDGE_INT_PROPS(FORM_DECLARE_INT)
     BRIDGE_STRING_PROPS(FORM_DECLARE_STRING)
 #undef FORM_DECLARE_DOUBLE
 #undef FORM_DECLARE_INT
 #undef FORM_DECLARE_STRING
-    void setRepeatChain(int value);
-    void setTime(const QString &text);
+    void setRepeatChain(int value) override;
+    void setTime(const QString &text) override;
 
     // Validators: each checks a control's value and commits it to the selected children.
     void validDouble(const QString &text, QString &last, const QString &err, double min,
@@ -146,7 +148,7 @@ public:
     // Drops a window that never opened at start-up: it leaves `forms` without ending the program.
     void discard();
 
-    Selection selection() const;
+    Selection selection() const override;
     Document &document() { return doc; }
 
     QString docName;

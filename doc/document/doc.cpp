@@ -116,12 +116,12 @@ int doc_setstate(Doc *doc, const int *list, int len)
         return 1;
     DocSelection sel(list, len);
     if (!sel.ok())
-        return out_err(doc->out, "Out of memory", 0);
+        return out_oom(doc->out);
     list = sel.list();
     len = sel.len();
     AppState *state = static_cast<AppState *>(xmalloc(sizeof(AppState) + sizeof(int) * (size_t)len));
     if (!state)
-        return out_err(doc->out, "Out of memory", 0);
+        return out_oom(doc->out);
     state->preset = cur;
     state->edited = doc->edited;
     state->selcount = len;
@@ -131,7 +131,7 @@ int doc_setstate(Doc *doc, const int *list, int len)
     AppState *old = appstate_of(doc, cur);
     if (maptable_put(doc->map, reinterpret_cast<const char *>(cur), state) == MAPTABLE_FAILED) {
         xfree(state);
-        return out_err(doc->out, "Out of memory", 0);
+        return out_oom(doc->out);
     }
     xfree(old);
     return 1;
@@ -151,7 +151,7 @@ int doc_append(Doc *doc, Preset *preset, const int *list, int len)
         return 0;
     doc_clean_undo(doc);
     if (vector_append_element(doc->presets, preset) < 0)
-        return out_err(doc->out, "Out of memory", 0);
+        return out_oom(doc->out);
     doc->curindex++;
     return 1;
 }

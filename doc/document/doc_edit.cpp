@@ -18,7 +18,7 @@ template <typename Op> int edit_children(Doc *doc, const int *list, int len, Op 
 {
     DocSelection sel(list, len);
     if (!sel.ok())
-        return doc ? out_err(doc->out, "Out of memory", 0) : 0;
+        return doc ? out_oom(doc->out) : 0;
     Preset *copy = doc_newcopy(doc, sel.list(), sel.len());
     if (!copy)
         return 0;
@@ -44,7 +44,7 @@ int move_block(Preset *chain, const int *list, int len, int pos)
     if (!order || !saved) {
         xfree(order);
         xfree(saved);
-        return out_err(chain->err, "Out of memory", 0);
+        return out_oom(chain->err);
     }
     int n = 0;
     auto take = [&](int from, int to, bool listed) {
@@ -137,7 +137,7 @@ extern "C" int doc_movechildren(Doc *doc, const int *list, int len, int pos)
     out_reset(doc->out);
     DocSelection sel(list, len);
     if (!sel.ok())
-        return out_err(doc->out, "Out of memory", 0);
+        return out_oom(doc->out);
     int count = preset_childrencount(cur);
     // Refused before a state is pushed, so that a refusal leaves no empty undo step behind.
     if (sel.len() > 0 && !preset_ischain(cur))
@@ -262,7 +262,7 @@ extern "C" int doc_getcopydata(Doc *doc, const int *list, int len, void (*proc)(
     IO *io = text ? io_new_from_out(text) : nullptr;
     int ok = io && preset_printlist(cur, io, list, list ? len : 0);
     if (!io)
-        out_err(doc->out, "Out of memory", 0);
+        out_oom(doc->out);
     if (ok && proc)
         proc(context, out_string(text));
     io_free(io);

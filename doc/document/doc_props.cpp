@@ -50,7 +50,7 @@ template <typename Set, typename T> int set_over(Doc *doc, T val, const int *lis
 {
     DocSelection sel(list, len);
     if (!sel.ok())
-        return doc ? out_err(doc->out, "Out of memory", 0) : 0;
+        return doc ? out_oom(doc->out) : 0;
     Preset *copy = state_for_setter(doc, sel.list(), sel.len());
     if (!copy || !sel.fits(copy, doc->out))
         return 0;

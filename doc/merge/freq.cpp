@@ -15,7 +15,7 @@ Freq *freq_copy(const Freq *freq)
     Freq *copy = static_cast<Freq *>(xmalloc(sizeof(Freq)));
     if (!copy) {
         if (freq->err)
-            out_printf(freq->err, "Out of memory");
+            out_oom(freq->err);
         return nullptr;
     }
     memcpy(copy, freq, sizeof(Freq));
@@ -68,7 +68,7 @@ Freq *objman_freqforstr(ObjMan *objman, const char *str)
         return nullptr;
     if (maptable_put(objman->freqs, key, freq) == MAPTABLE_FAILED) {
         freq_free(freq);
-        out_printf(err, "Out of memory");
+        out_oom(err);
         return nullptr;
     }
     return freq;

@@ -155,7 +155,7 @@ const char *read_text(const Parse &ps, const Attr &attr, const char *p, Freq *fr
     text[pos + len] = '\0';
     const char *stored = uniq_string(ps.uniq, text);
     if (!stored) {
-        report(ps.err, "Out of memory");
+        out_oom(ps.err);
         return nullptr;
     }
     freq->*attr.text = stored;
@@ -250,7 +250,7 @@ Freq *freq_new(const char *str, int64_t def_dwell, Uniq *uniq, Out *err)
         str = "";
     Freq *freq = static_cast<Freq *>(xcalloc(1, sizeof(Freq)));
     if (!freq) {
-        report(err, "Out of memory");
+        out_oom(err);
         return nullptr;
     }
     freq->dwell = def_dwell;

@@ -124,17 +124,12 @@ void day_names(Writer &w, const Day *a, const Day *b)
         }
 }
 
-int out_of_memory(Out *err)
-{
-    return out_err(err, "Out of memory", 0);
-}
-
 // Moves the built line into the list; a line that could not be read back as one record is refused.
 int add_line(Combine *c, Out *err)
 {
     if (!preset_record_fits(err, static_cast<size_t>(c->out->pos), "A record converted from %s", c->name1))
         return 0;
-    if (vector_append_element(c->list, out_string(c->out)) < 0) return out_of_memory(err);
+    if (vector_append_element(c->list, out_string(c->out)) < 0) return out_oom(err);
     out_reset(c->out);
     return 1;
 }
@@ -142,7 +137,7 @@ int add_line(Combine *c, Out *err)
 // Ends the line the writer built: 1, or 0 after the message.
 int end_line(Combine *c, const Writer &w, Out *err)
 {
-    return w.ok ? add_line(c, err) : out_of_memory(err);
+    return w.ok ? add_line(c, err) : out_oom(err);
 }
 
 int add_programs(Combine *c, const vector *sets)
@@ -201,9 +196,9 @@ int add_notes(Combine *c, const Full *first, const Full *second, int firstday, b
     Out *err = first->err;
     if (!fill_prognames(c, first, second) || !add_programs(c, c->sets1) ||
         !add_programs(c, c->sets2))
-        return out_of_memory(err);
+        return out_oom(err);
     vector *names = maptable_keys(c->programs, 0);
-    if (!names) return out_of_memory(err);
+    if (!names) return out_oom(err);
     char **data = static_cast<char **>(vector_getdata(names));
     std::sort(data, data + vector_length(names), name_before);
 
@@ -238,12 +233,12 @@ int merge_day(Combine *c, const Full *first, const Full *second, int d)
     Out *err = first->err;
     vector *list1 = dayfreqs(first, d);
     vector *list2 = dayfreqs(second, d);
-    if (out_writestr(c->out, "\"Loaded_Frequencies=") < 0) return out_of_memory(err);
+    if (out_writestr(c->out, "\"Loaded_Frequencies=") < 0) return out_oom(err);
     int count = freq_merge_list4(list1, list2, c->zero, c->out, c->name1, c->name2, 1, 0);
     if (count < 0) return 0;
-    if (out_writestr(c->out, "\"\r\n") < 0) return out_of_memory(err);
+    if (out_writestr(c->out, "\"\r\n") < 0) return out_oom(err);
     if (!add_line(c, err)) return 0;
-    if (vector_append_element(c->freqcounts, &count) < 0) return out_of_memory(err);
+    if (vector_append_element(c->freqcounts, &count) < 0) return out_oom(err);
     if (freq_merge_list5(list1, list2, c->list, c->zero, c->name1, c->name2, 0) < 0) return 0;
     Writer w{c->out};
     w.printf("\"Loaded_Programs=%d. (%d) ", c->startday + d, c->curpos + 1);
@@ -305,7 +300,7 @@ int child_lines(const Child &ch, const DaySet *piece)
     // Run-for mode gives one pass and lets the controller repeat it for the hours above.
     vector *list = ch.runfor ? set->freqlist : piece->freqlist;
     w.str("\"Loaded_Frequencies=");
-    if (!w.ok) return out_of_memory(err);
+    if (!w.ok) return out_oom(err);
     if (freq_merge_list4(list, nullptr, c->zero, c->out, set->name, "", 1, piece->dwellmult) < 0)
         return 0;
     w.str("\"\r\n");
@@ -327,7 +322,7 @@ Preset *child_preset(const Child &ch, const DaySet *piece, Prefs *prefs, maptabl
     vector *pair = vector_pointer_init(0);
     bool ok =
         pair && vector_append_element(pair, base) >= 0 && vector_append_element(pair, child) >= 0;
-    if (!ok) out_of_memory(ch.fullp->err);
+    if (!ok) out_oom(ch.fullp->err);
     ok = ok && preset_merge(base, pair, 1);
     vector_free(pair);
     if (!ok) return nullptr;
@@ -347,7 +342,7 @@ ChildResult write_child(Child &ch, FILE *out, Prefs *prefs, maptable *vars)
 {
     const DaySet *piece = piece_at(day_at(ch.fullp, ch.d), ch.p);
     if (!ch.c->list && !(ch.c->list = vector_string_init(0))) {
-        out_of_memory(ch.fullp->err);
+        out_oom(ch.fullp->err);
         return ChildResult::Stop;
     }
     if (!write_marker(ch.fullp, out, "\"[Preset]\"\r\n")) return ChildResult::Stop;
@@ -377,7 +372,7 @@ Preset *full_merge(Full *fullp, Full *other, int startday)
     if (!days_fit(fullp, std::max(day_count(fullp), day_count(other)), startday)) return nullptr;
     Combine *c = combine_new(fullp, other, startday);
     if (!c) {
-        out_of_memory(fullp->err);
+        out_oom(fullp->err);
         return nullptr;
     }
     int days = std::max(day_count(fullp), day_count(other));
@@ -403,7 +398,7 @@ int full_chain(Full *fullp, int startday, FILE *out, Preset *preset, maptable *p
     Combine *c = combine_new(fullp, nullptr, startday);
     if (!c) {
         prefs_free(bases);
-        return out_of_memory(fullp->err);
+        return out_oom(fullp->err);
     }
     int ok = 1;
     bool stop = false;

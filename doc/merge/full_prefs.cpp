@@ -31,7 +31,7 @@ Preset *cache_base(Prefs *prefs, Preset *loaded, const char *file)
     Preset *base = preset_copy(loaded);
     if (!base) return nullptr;
     if (file && maptable_put(prefs->presets, file, base) == MAPTABLE_FAILED) {
-        out_err(base->err, "Out of memory", 0);
+        out_oom(base->err);
         return nullptr;
     }
     return base;
@@ -47,7 +47,7 @@ maptable *prefs_read(const char *prefs_file, Out *err)
     // Lines are taken whole: a long one must not turn into two.
     LineReader line(in);
     bool ok = map != nullptr && line.ready();
-    if (!ok) out_err(err, "Out of memory", 0);
+    if (!ok) out_oom(err);
     long n = 0;
     for (int number = 1; ok && (n = line.next()) > 0; number++) {
         const char *problem = memchr(line.text(), '\0', static_cast<size_t>(n)) ? ": NUL byte" : "";
@@ -59,12 +59,12 @@ maptable *prefs_read(const char *prefs_file, Out *err)
         }
         *eq = '\0';
         if (maptable_put(map, line.text(), chomp(eq + 1)) == MAPTABLE_FAILED) {
-            out_err(err, "Out of memory", 0);
+            out_oom(err);
             ok = false;
         }
     }
     if (ok && n < 0) {
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
         ok = false;
     }
     if (ok && ferror(in)) {
@@ -97,7 +97,7 @@ Prefs *prefs_new(maptable *map, Preset *orig, int userunfor)
         prefs->presets = maptable_create(0);
     }
     if (!prefs || !prefs->presets) {
-        out_err(orig->err, "Out of memory", 0);
+        out_oom(orig->err);
         prefs_free(prefs);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "full.h"
 #include "readfile.h"
+#include "scope.h"
 #include "util.h"
 #include "xmalloc.h"
 
@@ -20,11 +21,6 @@ constexpr size_t DWELL_PREFIX_LEN = sizeof DWELL_PREFIX - 1;
 
 // The keys every set needs a line of, matched to the sets by position.
 constexpr const char *PER_SET_KEYS[] = {"Name", "Dwell", "Duration", "Comment"};
-
-int out_of_memory(Full *fullp)
-{
-    return out_err(fullp->err, "Out of memory", 0);
-}
 
 char *line_at(const Full *fullp, int i)
 {
@@ -49,35 +45,23 @@ void free_entry(maptable *, void *value, void *)
 constexpr maptable_procs value_list_procs = {free_value_list};
 constexpr maptable_procs entry_procs = {free_entry};
 
-// Closes the file on every path out of the reader.
-struct File {
-    FILE *file;
-    explicit File(FILE *opened) : file(opened) {}
-    ~File()
-    {
-        if (file) fclose(file);
-    }
-    File(const File &) = delete;
-    File &operator=(const File &) = delete;
-};
-
 int read_lines(Full *fullp)
 {
-    File in(readfile_open(fullp->name, fullp->err, "Unable to read file %s", 0));
-    if (!in.file) return 0;
+    Held<FILE, fclose> in(readfile_open(fullp->name, fullp->err, "Unable to read file %s", 0));
+    if (!in) return 0;
     // Lines are taken whole: a long one must not turn into two.
-    LineReader line(in.file);
-    if (!line.ready()) return out_of_memory(fullp);
+    LineReader line(in.get());
+    if (!line.ready()) return out_oom(fullp->err);
     long n;
     for (int number = 1; (n = line.next()) > 0; number++) {
         if (memchr(line.text(), '\0', static_cast<size_t>(n)))
             return out_errf(fullp->err, 0, "Invalid input file %s: NUL byte on line %d", fullp->name, number);
         if (!strchr(line.text(), ':'))
             return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
-        if (vector_append_element(fullp->list, line.text()) < 0) return out_of_memory(fullp);
+        if (vector_append_element(fullp->list, line.text()) < 0) return out_oom(fullp->err);
     }
-    if (n < 0) return out_of_memory(fullp);
-    if (ferror(in.file)) return out_errf(fullp->err, 1, "Unable to read file %s", fullp->name);
+    if (n < 0) return out_oom(fullp->err);
+    if (ferror(in.get())) return out_errf(fullp->err, 1, "Unable to read file %s", fullp->name);
     if (vector_length(fullp->list) == 0)
         return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
     return 1;
@@ -93,7 +77,7 @@ Freq *cache_entry(Full *fullp, Freq *fresh, const char *key)
     }
     if (maptable_put(fullp->freqs, key, fresh) == MAPTABLE_FAILED) {
         freq_free(fresh);
-        out_of_memory(fullp);
+        out_oom(fullp->err);
         return nullptr;
     }
     return fresh;
@@ -137,7 +121,7 @@ int add_entry(Full *fullp, vector *list, const char *text, int64_t dwell)
     Freq *cached = cache_entry(fullp, freq, key);
     if (!cached) return 0;
     for (int i = 0; i < count; i++)
-        if (vector_append_element(list, cached) < 0) return out_of_memory(fullp);
+        if (vector_append_element(list, cached) < 0) return out_oom(fullp->err);
     return 1;
 }
 
@@ -147,10 +131,10 @@ int normalise_set(Full *fullp, int index)
     vector *list = vector_pointer_init(0);
     if (!list || vector_append_element(fullp->freqlists, list) < 0) {
         vector_free(list);
-        return out_of_memory(fullp);
+        return out_oom(fullp->err);
     }
     vector *pieces = split(line_at(fullp, index) + SET_PREFIX_LEN, ',');
-    if (!pieces) return out_of_memory(fullp);
+    if (!pieces) return out_oom(fullp->err);
     int ok = 1;
     for (int i = 0; ok && i < vector_length(pieces); i++)
         ok = add_entry(fullp, list, static_cast<const char *>(vector_elementat(pieces, i)), dwell);
@@ -194,13 +178,13 @@ int split_keys(Full *fullp)
         vector *values = values_of(fullp, line);
         if (!values) {
             values = vector_pointer_init(0);
-            if (!values) return out_of_memory(fullp);
+            if (!values) return out_oom(fullp->err);
             if (maptable_put(fullp->values, line, values) == MAPTABLE_FAILED) {
                 vector_free(values);
-                return out_of_memory(fullp);
+                return out_oom(fullp->err);
             }
         }
-        if (vector_append_element(values, value) < 0) return out_of_memory(fullp);
+        if (vector_append_element(values, value) < 0) return out_oom(fullp->err);
     }
     return 1;
 }
@@ -305,7 +289,7 @@ int build_set(Full *fullp, int i)
     Set *set = static_cast<Set *>(xcalloc(1, sizeof(Set)));
     if (!set || vector_append_element(fullp->sets, set) < 0) {
         xfree(set);
-        return out_of_memory(fullp);
+        return out_oom(fullp->err);
     }
     set->name = value_at(fullp, "Name", i);
     set->comment = value_at(fullp, "Comment", i);
@@ -352,7 +336,7 @@ int make_containers(Full *fullp)
     if (fullp->list && fullp->freqlists && fullp->sets && fullp->values && fullp->freqs &&
         fullp->daysets.days)
         return 1;
-    return out_of_memory(fullp);
+    return out_oom(fullp->err);
 }
 
 } // namespace
@@ -378,7 +362,7 @@ Full *full_new(const char *name, Uniq *uniq, int convert, ObjMan *obj)
     Out *err = objman_err(obj);
     Full *fullp = static_cast<Full *>(xcalloc(1, sizeof(Full)));
     if (!fullp) {
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
         return nullptr;
     }
     fullp->name = name ? name : "";

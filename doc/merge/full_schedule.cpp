@@ -10,11 +10,6 @@ namespace
 
 constexpr long double DAY_HOURS = 24;
 
-int out_of_memory(Full *fullp)
-{
-    return out_err(fullp->err, "Out of memory", 0);
-}
-
 vector *days_of(Full *fullp)
 {
     return fullp->daysets.days;
@@ -36,7 +31,7 @@ int new_day(Full *fullp)
     day.daysets = vector_init(sizeof(DaySet), 0);
     if (!day.daysets || vector_append_element(days_of(fullp), &day) < 0) {
         vector_free(day.daysets);
-        return out_of_memory(fullp);
+        return out_oom(fullp->err);
     }
     return 1;
 }
@@ -46,7 +41,7 @@ int add_piece(Full *fullp, Set *set, long double hours)
 {
     Day *day = day_at(fullp, vector_length(days_of(fullp)) - 1);
     DaySet piece{set, hours, 0, nullptr};
-    return vector_append_element(day->daysets, &piece) < 0 ? out_of_memory(fullp) : 1;
+    return vector_append_element(day->daysets, &piece) < 0 ? out_oom(fullp->err) : 1;
 }
 
 int add_day(Full *fullp, Set *set, long double hours)
@@ -104,14 +99,14 @@ int schedule_repeat(Full *fullp)
 int append_times(Full *fullp, vector *to, const vector *from, int64_t times)
 {
     for (int64_t t = 0; t < times; t++)
-        if (appendvector(to, from) < 0) return out_of_memory(fullp);
+        if (appendvector(to, from) < 0) return out_oom(fullp->err);
     return 1;
 }
 
 int append_zeros(Full *fullp, vector *to, int64_t count)
 {
     for (int64_t i = 0; i < count; i++)
-        if (vector_append_element(to, fullp->zero) < 0) return out_of_memory(fullp);
+        if (vector_append_element(to, fullp->zero) < 0) return out_oom(fullp->err);
     return 1;
 }
 
@@ -119,7 +114,7 @@ int append_zeros(Full *fullp, vector *to, int64_t count)
 // the passes over the whole piece and closes it with a zero entry.
 int fill_piece(Full *fullp, DaySet *piece, bool runfor)
 {
-    if (!(piece->freqlist = vector_pointer_init(0))) return out_of_memory(fullp);
+    if (!(piece->freqlist = vector_pointer_init(0))) return out_oom(fullp->err);
     const vector *pass = piece->set->freqlist;
     int64_t dwell = set_dwell(piece->set);
     int64_t seconds = static_cast<int64_t>(util_round(piece->duration * 3600));
@@ -143,11 +138,11 @@ int fill_piece(Full *fullp, DaySet *piece, bool runfor)
 
 int fill_day(Full *fullp, Day *day, bool runfor)
 {
-    if (!(day->dayfreqs = vector_pointer_init(0))) return out_of_memory(fullp);
+    if (!(day->dayfreqs = vector_pointer_init(0))) return out_oom(fullp->err);
     for (int p = 0; p < vector_length(day->daysets); p++) {
         DaySet *piece = static_cast<DaySet *>(vector_elementat(day->daysets, p));
         if (!fill_piece(fullp, piece, runfor)) return 0;
-        if (appendvector(day->dayfreqs, piece->freqlist) < 0) return out_of_memory(fullp);
+        if (appendvector(day->dayfreqs, piece->freqlist) < 0) return out_oom(fullp->err);
     }
     return 1;
 }

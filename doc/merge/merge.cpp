@@ -84,7 +84,7 @@ int write_preset(Merge *merge, Preset *ptr)
 {
     IO *io = io_new_from_stdio(merge->out);
     if (!io)
-        return out_err(merge->err, "Out of memory", 0);
+        return out_oom(merge->err);
     int ok = preset_writeone_io(ptr, io);
     io_free(io);
     return ok;
@@ -145,7 +145,7 @@ Merge *merge_new(const char *outname, int argc, const char *const *argv, int app
         Preset *preset = preset_new_from_file_objman_base(argv[i], vars, merge->objman, basedir);
         if (!preset || vector_append_element(merge->presets, preset) < 0) {
             if (preset)
-                out_err(merge->err, "Out of memory", 0);
+                out_oom(merge->err);
             copy_error(merge);
             merge_free(merge);
             return nullptr;

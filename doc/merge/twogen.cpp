@@ -34,7 +34,7 @@ Freq *entry_at(const vector *list, int i)
 
 int out_of_memory(const TwoGen *tg, const Freq *freq)
 {
-    return out_err(err_for(tg, freq), "Out of memory", 0);
+    return out_oom(err_for(tg, freq));
 }
 
 int collide(const TwoGen *tg, const Freq *freq)

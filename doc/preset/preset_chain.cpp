@@ -30,10 +30,10 @@ static int append_child(Preset *chain, Preset *child, vector *lines)
     if (!preset_own_outerlist(chain))
         return 0;
     if (vector_append_element(chain->children, child) < 0)
-        return out_err(chain->err, "Out of memory", 0);
+        return out_oom(chain->err);
     if (vector_append_element(chain->childrenlist, lines) < 0) {
         vector_remove_elementat(chain->children, vector_length(chain->children) - 1);
-        return out_err(chain->err, "Out of memory", 0);
+        return out_oom(chain->err);
     }
     return 1;
 }
@@ -47,7 +47,7 @@ static vector *current_lines(Preset *ptr)
 {
     vector *lines = ptr->edited ? vector_pointer_init(0) : copy_lines(ptr->copy);
     if (!lines) {
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     if (ptr->edited && !preset_appendallvalues(ptr, lines)) {
@@ -73,11 +73,11 @@ static int chain_from_single(Preset *ptr)
     Preset *child = nullptr;
     int ok = 1;
     if (!children || !lists || vector_append_element(lists, lines) < 0)
-        ok = out_err(ptr->err, "Out of memory", 0);
+        ok = out_oom(ptr->err);
     else if (!(child = new_child(ptr, lines)))
         ok = 0;
     else if (vector_append_element(children, child) < 0)
-        ok = out_err(ptr->err, "Out of memory", 0);
+        ok = out_oom(ptr->err);
     if (!ok) {
         if (lines != ptr->copy)
             vector_free(lines);
@@ -107,7 +107,7 @@ int preset_makechain(Preset *ptr, const char *newname)
     if (newname) {
         char *name = objman_add_string(ptr->objman, newname);
         if (!name)
-            return out_err(ptr->err, "Out of memory", 0);
+            return out_oom(ptr->err);
         ptr->filename = name;
     }
     return 1;
@@ -119,13 +119,13 @@ int preset_ownchildren(Preset *ptr)
         return 1;
     vector *lists = vector_pointer_init(0);
     if (!lists)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     for (int i = 0; i < vector_length(ptr->childrenlist); i++) {
         vector *lines = copy_lines((const vector *)vector_elementat(ptr->childrenlist, i));
         if (!lines || vector_append_element(lists, lines) < 0) {
             vector_free(lines);
             preset_freelists(lists);
-            return out_err(ptr->err, "Out of memory", 0);
+            return out_oom(ptr->err);
         }
     }
     // The children keep their old lists, which the chain they were copied from still owns.
@@ -151,7 +151,7 @@ int preset_swap(Preset *ptr, int pos, int curlen)
         return 0;
     void **saved = (void **)xmalloc(sizeof(void *) * 2 * (size_t)count);
     if (!saved)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     for (int k = 0; k < count; k++) {
         saved[k] = vector_elementat(ptr->children, curlen + k);
         saved[count + k] = vector_elementat(ptr->childrenlist, curlen + k);
@@ -189,7 +189,7 @@ int preset_import_list(Preset *ptr, vector *list, int havechildren, int pos, cha
     (void)err;
     (void)errlen;
     if (!list)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     // New lists are added to `childrenlist`, so the chain must be the one that frees its lists.
     if (!preset_makechain(ptr, nullptr) || !preset_ownchildren(ptr)) {
         if (havechildren)
@@ -241,7 +241,7 @@ static int retire_lines(Preset *ptr, vector *lines)
     // Registered on first use; a manager that has the type already refuses the second registration.
     objman_register(ptr->objman, LINES_TYPE, release_lines);
     if (!objman_add(ptr->objman, LINES_TYPE, lines))
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     return 1;
 }
 
@@ -258,7 +258,7 @@ int preset_own_outerlist(Preset *ptr)
         return 1;
     vector *mine = vector_copy(ptr->childrenlist);
     if (!mine)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     // A lent vector stays for the chains that show it; the manager frees it with everything else.
     if (ptr->sharedlist == SHARED_LENT && !retire_lines(ptr, ptr->childrenlist)) {
         vector_free(mine);
@@ -355,7 +355,7 @@ Preset *preset_fastcopy(Preset *old)
 {
     vector *list = copy_lines(old->children ? old->childrenlist : old->copy);
     if (!list) {
-        out_err(old->err, "Out of memory", 0);
+        out_oom(old->err);
         return nullptr;
     }
     return make_copy(old, list, false);
@@ -371,7 +371,7 @@ Preset *preset_copy(Preset *old)
     }
     vector *lists = vector_pointer_init(0);
     if (!lists) {
-        out_err(old->err, "Out of memory", 0);
+        out_oom(old->err);
         return nullptr;
     }
     for (int i = 0; i < vector_length(old->children); i++) {
@@ -390,7 +390,7 @@ Preset *preset_copy(Preset *old)
         if (vector_append_element(lists, lines) < 0) {
             vector_free(lines);
             preset_freelists(lists);
-            out_err(old->err, "Out of memory", 0);
+            out_oom(old->err);
             return nullptr;
         }
     }

@@ -108,7 +108,7 @@ char *key_line(Preset *ptr, const char *key, const char *value, size_t limit)
         vallen = frame < limit ? limit - frame : 0;
     char *line = static_cast<char *>(xmalloc(frame + vallen + 1));
     if (!line) {
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     char *p = line;
@@ -189,7 +189,7 @@ char *preset_forlabel_follow(Preset *ptr, const char *label, int follow)
         len = TEXT_READ_MAX;
     char *text = xstrndup(start, len);
     if (!text) {
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     char *interned = objman_add_string(ptr->objman, text);
@@ -348,7 +348,7 @@ vector *out_newlist(Out *err)
 {
     vector *list = vector_pointer_init(0);
     if (!list)
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
     return list;
 }
 

@@ -88,7 +88,7 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
         room *= 2;
     KeyEntry *entries = (KeyEntry *)arena_alloc(arena_of(ptr), sizeof(KeyEntry) * (size_t)room);
     if (!entries)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     if (t->count)
         memcpy(entries, t->entries, sizeof(KeyEntry) * (size_t)t->count);
     // The old arrays stay in the arena until the manager goes.
@@ -102,7 +102,7 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
         slots *= 2;
     uint32_t *index = (uint32_t *)arena_alloc(arena_of(ptr), sizeof(uint32_t) * (size_t)slots);
     if (!index)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     t->index = index;
     t->mask = slots - 1;
     for (int pos = 0; pos < t->count; pos++) {
@@ -119,7 +119,7 @@ KeyEntry *enter(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t 
         return nullptr;
     char *interned = uniq_stringn(ptr->unique, key, len);
     if (!interned) {
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     if (t->index)
@@ -174,7 +174,7 @@ KeyTable *keytable_new(Preset *ptr, const vector *image)
 {
     KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
     if (!t) {
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     t->image = image && vector_length(image) > 0 ? image : nullptr;
@@ -217,7 +217,7 @@ Value *preset_own_writable(Preset *ptr, const char *key, int create)
         return nullptr;
     for (int i = 0; value && i < value_length(value); i++)
         if (!value_append(mine, value_line(value, i))) {
-            out_err(ptr->err, "Out of memory", 0);
+            out_oom(ptr->err);
             return nullptr;
         }
     return preset_put_value(ptr, mine) ? mine : nullptr;
@@ -249,7 +249,7 @@ int preset_keys_complete(Preset *ptr)
             t->live++;
         }
         if (!value_append(e->value, line))
-            return out_err(ptr->err, "Out of memory", 0);
+            return out_oom(ptr->err);
     }
     t->image = nullptr;
     return 1;
@@ -354,7 +354,7 @@ KeyTable *keytable_over(Preset *ptr, Preset *old)
     KeyTable *own = old->prefixes;
     KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
     if (!t || !own) {
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     // `old` is a history state's from now on: its keys show through this table.

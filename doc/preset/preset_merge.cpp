@@ -7,22 +7,8 @@
 #include "preset_chain.h"
 #include "preset_props.h"
 #include "preset_values.h"
+#include "scope.h"
 #include "value_text.h"
-
-namespace {
-// A scratch vector of lines released at scope exit.
-struct LineList {
-    vector *list;
-    explicit LineList(Preset *ptr) : list(preset_newlist(ptr)) {}
-    ~LineList()
-    {
-        if (list)
-            vector_free(list);
-    }
-    LineList(const LineList &) = delete;
-    LineList &operator=(const LineList &) = delete;
-};
-} // namespace
 
 static Preset *child_at(Preset *ptr, int i) { return (Preset *)vector_elementat(ptr->children, i); }
 static Preset *preset_at(vector *presets, int i) { return (Preset *)vector_elementat(presets, i); }
@@ -55,7 +41,7 @@ vector *getvalues(Preset *ptr)
     vector *values = preset_newlist(ptr);
     if (values && preset_each_value(ptr, collect_value, values) != 0) {
         vector_free(values);
-        out_err(ptr->err, "Out of memory", 0);
+        out_oom(ptr->err);
         return nullptr;
     }
     return values;
@@ -81,7 +67,7 @@ int preset_replaceprefix(Preset *ptr, const char *prefix, const char *buf)
     if (!line)
         return 0;
     if (!value_empty(value) || !value_append(value, line))
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     ptr->edited = 1;
     return 1;
 }
@@ -93,29 +79,29 @@ int preset_emptyprefix(Preset *ptr, const char *prefix)
     // A key found in the base preset is emptied by an own line: the base preset is shared by every
     // preset of the manager and must not change.
     size_t size = strlen(prefix) + 6;
-    ValueScratch line(size);
-    if (!line.data)
-        return out_err(ptr->err, "Out of memory", 0);
-    snprintf(line.data, size, "\"%s=\"\r\n", prefix);
-    return preset_replaceprefix(ptr, prefix, line.data);
+    Held<char, xfree> line(static_cast<char *>(xmalloc(size)));
+    if (!line)
+        return out_oom(ptr->err);
+    snprintf(line.get(), size, "\"%s=\"\r\n", prefix);
+    return preset_replaceprefix(ptr, prefix, line.get());
 }
 
 int preset_mergelabel(Preset *ptr, vector *presets, const char *prefix)
 {
-    LineList lines(ptr);
-    if (!lines.list)
+    Held<vector, vector_free> lines(preset_newlist(ptr));
+    if (!lines)
         return 0;
     // Gathered in full before the target changes, so the target contributes its lines as they were.
     for (int i = 0; i < vector_length(presets); i++)
-        if (!preset_appendvalues(preset_at(presets, i), prefix, lines.list))
+        if (!preset_appendvalues(preset_at(presets, i), prefix, lines.get()))
             return 0;
     Value *value = own_value(ptr, prefix);
-    if (!value && vector_length(lines.list) == 0)
+    if (!value && vector_length(lines.get()) == 0)
         return 1; // nothing to merge: no empty key is made
     if (!value && !(value = own_value_create(ptr, prefix)))
         return 0;
-    if (!value_empty(value) || !value_appendlist(value, lines.list))
-        return out_err(ptr->err, "Out of memory", 0);
+    if (!value_empty(value) || !value_appendlist(value, lines.get()))
+        return out_oom(ptr->err);
     ptr->edited = 1;
     return 1;
 }
@@ -139,17 +125,17 @@ int preset_getnotes(Preset *ptr, vector *presets)
 {
     static const char head[] = "\"Preset_Notes=";
     static const char tail[] = "\"\r\n";
-    ValueScratch line(VALUE_TEXTBUF);
-    if (!line.data)
-        return out_err(ptr->err, "Out of memory", 0);
-    strcpy(line.data, head);
+    Held<char, xfree> line(static_cast<char *>(xmalloc(VALUE_TEXTBUF)));
+    if (!line)
+        return out_oom(ptr->err);
+    strcpy(line.get(), head);
     // The texts stop short of the end so that the closing quote and line end always fit.
-    char *endbuf = line.data + VALUE_TEXTBUF - (sizeof tail - 1);
-    char *p = line.data + sizeof head - 1;
+    char *endbuf = line.get() + VALUE_TEXTBUF - (sizeof tail - 1);
+    char *p = line.get() + sizeof head - 1;
     for (int i = 0; i < vector_length(presets); i++)
         p = append_notes(preset_at(presets, i), p, endbuf);
     strcpy(p, tail);
-    if (!preset_replaceprefix(ptr, "Preset_Notes", line.data))
+    if (!preset_replaceprefix(ptr, "Preset_Notes", line.get()))
         return 0;
     ptr->comment = nullptr;
     return 1;
@@ -159,11 +145,11 @@ int preset_mergeall(Preset *ptr, vector *presets)
 {
     for (int i = 1; i < vector_length(presets); i++) {
         // Gathered before adding, so a preset listed twice does not read its own additions.
-        LineList lines(ptr);
-        if (!lines.list || !preset_appendallvalues(preset_at(presets, i), lines.list))
+        Held<vector, vector_free> lines(preset_newlist(ptr));
+        if (!lines || !preset_appendallvalues(preset_at(presets, i), lines.get()))
             return 0;
-        for (int j = 0; j < vector_length(lines.list); j++)
-            if (!preset_add(ptr, (const char *)vector_elementat(lines.list, j)))
+        for (int j = 0; j < vector_length(lines.get()); j++)
+            if (!preset_add(ptr, (const char *)vector_elementat(lines.get(), j)))
                 return 0;
     }
     ptr->edited = 1;

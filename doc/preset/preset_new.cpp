@@ -60,14 +60,14 @@ static int fill_chain(Preset *ptr, vector *lists)
     if (!(ptr->prefixes = keytable_new(ptr, nullptr)))
         return 0;
     if (!(ptr->children = vector_pointer_init(0)))
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     for (int i = 0; i < vector_length(lists); i++) {
         Preset *child = preset_new_objman_base((vector *)vector_elementat(lists, i), ptr->filename, ptr->vars,
                                                0, ptr->objman, ptr->basedir);
         if (!child)
             return 0;
         if (vector_append_element(ptr->children, child) < 0)
-            return out_err(ptr->err, "Out of memory", 0);
+            return out_oom(ptr->err);
     }
     return 1;
 }
@@ -78,13 +78,13 @@ Preset *preset_new_objman_base(vector *list, const char *filename, maptable *var
     Out *err = objman_err(objman);
     Preset *ptr = (Preset *)xcalloc(1, sizeof(Preset));
     if (!ptr) {
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
         return nullptr;
     }
     // Registered first: from here on the manager frees the record whatever fails later.
     if (!objman_add(objman, PRESET_TYPE, ptr)) {
         xfree(ptr);
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
         return nullptr;
     }
     ptr->objman = objman;
@@ -175,7 +175,7 @@ static int cache_name(Preset *ptr)
         return 1;
     char *text = xstrndup(eq + 1, end - eq - 1);
     if (!text)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     ptr->name = objman_add_string(ptr->objman, text);
     xfree(text);
     return ptr->name != nullptr;

@@ -8,6 +8,7 @@
 #include "full.h"
 #include "preset_chain.h"
 #include "preset_props.h"
+#include "scope.h"
 #include "twogen.h"
 #include "util.h"
 #include "value_text.h"
@@ -27,28 +28,6 @@ int write_text(Preset *ptr, FILE *out, const char *text)
     return 1;
 }
 
-// A vector of entries released at scope exit.
-struct FreqList {
-    vector *list;
-    explicit FreqList(vector *v) : list(v) {}
-    ~FreqList()
-    {
-        if (list)
-            vector_free(list);
-    }
-    FreqList(const FreqList &) = delete;
-    FreqList &operator=(const FreqList &) = delete;
-};
-
-// A description released at scope exit.
-struct FullRef {
-    Full *fullp;
-    explicit FullRef(Full *f) : fullp(f) {}
-    ~FullRef() { full_free(fullp); }
-    FullRef(const FullRef &) = delete;
-    FullRef &operator=(const FullRef &) = delete;
-};
-
 } // namespace
 
 int preset_printcsv_one(Preset *ptr, FILE *out)
@@ -67,7 +46,7 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
     // chain writes the lines of every child).
     LineScratch name(programs), text(freqs);
     if (!name.data || !text.data)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     for (int i = 0; i < count; i++) {
         value_appendstringat(programs, i, name.data, name.end());
         value_appendstringat(freqs, i, text.data, text.end());
@@ -209,19 +188,19 @@ int preset_twogen(Preset *ptr, vector *list, FILE *out)
     if (vector_length(list) < 2)
         return out_err(ptr->err, "Need 2 presets for a 2 generator preset.", 0);
     Preset *first = preset_at(list, 0), *second = preset_at(list, 1);
-    FreqList list1(preset_getfreqs(first));
-    if (!list1.list)
+    Held<vector, vector_free> list1(preset_getfreqs(first));
+    if (!list1)
         return 0;
-    FreqList list2(preset_getfreqs(second));
-    if (!list2.list)
+    Held<vector, vector_free> list2(preset_getfreqs(second));
+    if (!list2)
         return 0;
     Freq *zero = objman_freqforstr(ptr->objman, "0");
     if (!zero)
         return 0;
     Out *text = out_new();
     if (!text)
-        return out_err(ptr->err, "Out of memory", 0);
-    int ok = freq_merge_list4(list1.list, list2.list, zero, text, name_of(first), name_of(second), 0, 0) >= 0 &&
+        return out_oom(ptr->err);
+    int ok = freq_merge_list4(list1.get(), list2.get(), zero, text, name_of(first), name_of(second), 0, 0) >= 0 &&
              write_text(ptr, out, out_string(text));
     out_free(text);
     return ok;
@@ -240,7 +219,7 @@ int setdays(maptable *vars, int days, Out *err)
     char text[32];
     snprintf(text, sizeof text, "%jd", last);
     if (maptable_put(vars, "end", text) == MAPTABLE_FAILED)
-        return out_err(err, "Out of memory", 0);
+        return out_oom(err);
     return 1;
 }
 
@@ -248,26 +227,26 @@ int preset_convertfromfull(vector *list, const char *fullpreset1, const char *fu
 {
     Preset *first = preset_at(list, 0);
     int convert = fullpreset2 != nullptr;
-    FullRef one(full_new(fullpreset1, first->unique, convert, first->objman));
-    if (!one.fullp)
+    Held<Full, full_free> one(full_new(fullpreset1, first->unique, convert, first->objman));
+    if (!one)
         return 0;
-    FullRef two(convert ? full_new(fullpreset2, first->unique, 1, first->objman) : nullptr);
-    if (convert && !two.fullp)
+    Held<Full, full_free> two(convert ? full_new(fullpreset2, first->unique, 1, first->objman) : nullptr);
+    if (convert && !two)
         return 0;
-    int days = std::max(full_days(one.fullp), two.fullp ? full_days(two.fullp) : 0);
+    int days = std::max(full_days(one.get()), two ? full_days(two.get()) : 0);
     if (first->vars && !setdays(first->vars, days, first->err))
         return 0;
-    Preset *converted = full_merge(one.fullp, two.fullp, startday);
+    Preset *converted = full_merge(one.get(), two.get(), startday);
     if (!converted)
         return 0;
     if (vector_append_element(list, converted) < 0)
-        return out_err(first->err, "Out of memory", 0);
+        return out_oom(first->err);
     return 1;
 }
 
 int preset_chain(vector *list, const char *fullpreset1, int startday, FILE *out, maptable *prefs)
 {
     Preset *first = preset_at(list, 0);
-    FullRef fullp(full_new(fullpreset1, first->unique, 0, first->objman));
-    return fullp.fullp && full_chain(fullp.fullp, startday, out, first, prefs);
+    Held<Full, full_free> fullp(full_new(fullpreset1, first->unique, 0, first->objman));
+    return fullp && full_chain(fullp.get(), startday, out, first, prefs);
 }

@@ -34,7 +34,7 @@ static int oom(Reader *rd)
 {
     // The manager's buffer gets it from the interner already; a separate message buffer needs its own.
     if (rd->r.err != objman_err(rd->objman))
-        out_err(rd->r.err, "Out of memory", 0);
+        out_oom(rd->r.err);
     return 0;
 }
 
@@ -50,7 +50,7 @@ static vector *newlist(Reader *rd)
 {
     vector *v = vector_pointer_init(0);
     if (!v)
-        out_err(rd->r.err, "Out of memory", 0);
+        out_oom(rd->r.err);
     return v;
 }
 
@@ -112,7 +112,7 @@ static bool grow(Reader *rd, size_t need)
     if (size > PRESET_LINEBUF)
         size = PRESET_LINEBUF;
     if (!out_setbuflen(rd->r.buf, (int)size))
-        return out_err(rd->r.err, "Out of memory", 0) != 0;
+        return out_oom(rd->r.err) != 0;
 #ifdef DOC_TESTING
     last_buflen = (int)size;
 #endif
@@ -211,7 +211,7 @@ static int add_setting(Reader *rd, const char *text)
     if (!rd->r.list && !(rd->r.list = newlist(rd)))
         return 0;
     if (vector_append_element(rd->r.list, s) < 0)
-        return out_err(rd->r.err, "Out of memory", 0);
+        return out_oom(rd->r.err);
     rd->lineno++;
     return 1;
 }
@@ -229,7 +229,7 @@ static int block_start(Reader *rd)
         if (!(rd->r.children = newlist(rd)))
             return 0;
         if (vector_append_element(rd->r.children, rd->r.list) < 0)
-            return out_err(rd->r.err, "Out of memory", 0);
+            return out_oom(rd->r.err);
         rd->r.list = nullptr;
     } else {
         // A block left open when the next one starts is dropped.
@@ -246,7 +246,7 @@ static int block_end(Reader *rd)
     if (!rd->r.children || !rd->r.list)
         return 1;
     if (vector_append_element(rd->r.children, rd->r.list) < 0)
-        return out_err(rd->r.err, "Out of memory", 0);
+        return out_oom(rd->r.err);
     rd->r.list = nullptr;
     return 1;
 }
@@ -286,7 +286,7 @@ static int add_default_name(Reader *rd)
     if (!s)
         return 0;
     if (vector_insert_elementat(list, s, 0) < 0)
-        return out_err(rd->r.err, "Out of memory", 0);
+        return out_oom(rd->r.err);
     return 1;
 }
 
@@ -333,7 +333,7 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
     vector *result = nullptr;
     rd.r.buf = out_new();
     if (!rd.r.buf || !out_setbuflen(rd.r.buf, READ_START)) {
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
         goto done;
     }
 #ifdef DOC_TESTING
@@ -381,7 +381,7 @@ vector *openfile(const char *name, int *havechildren, ObjMan *objman)
     vector *result = nullptr;
     IO *io = io_new_from_stdio(file);
     if (!io)
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
     else
         result = preset_read_io(io, name, err, havechildren, objman);
     // A read error looks like the end of the file to the reader; never pass a cut-short preset on.

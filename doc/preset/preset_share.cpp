@@ -21,7 +21,7 @@ int give_to_manager(Preset *ptr, vector *lines)
     // Registered on first use; a second registration is refused and the first one stands.
     objman_register(ptr->objman, LINES_TYPE, release_lines);
     if (!objman_add(ptr->objman, LINES_TYPE, lines))
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     return 1;
 }
 
@@ -66,7 +66,7 @@ Preset *clone_child(Preset *old)
     // and needs no registration.
     Preset *ptr = static_cast<Preset *>(objman_alloc(old->objman, sizeof(Preset)));
     if (!ptr) {
-        out_err(old->err, "Out of memory", 0);
+        out_oom(old->err);
         return nullptr;
     }
     *ptr = *old;
@@ -148,7 +148,7 @@ Preset *preset_sharedcopy(Preset *old)
         // Left to the manager as an empty single preset, which nothing refers to.
         vector_free(ptr->children);
         ptr->children = nullptr;
-        out_err(old->err, "Out of memory", 0);
+        out_oom(old->err);
         return nullptr;
     }
     ptr->freechildren = 0;

@@ -13,6 +13,6 @@ static int append_value_lines(Value *value, void *context)
 int preset_appendallvalues(Preset *ptr, vector *list)
 {
     if (preset_each_value(ptr, append_value_lines, list) != 0)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     return 1;
 }

@@ -110,7 +110,7 @@ int preset_print_io(Preset *ptr, IO *io)
         return 1;
     Value **values = (Value **)xmalloc(sizeof(Value *) * (size_t)count);
     if (!values)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     Value **next = values;
     preset_each_value(ptr, collect_value, &next);
     std::sort(values, values + count, [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
@@ -140,7 +140,7 @@ static int with_file_io(Preset *ptr, FILE *file, int (*write)(Preset *, IO *))
 {
     IO *io = io_new_from_stdio(file);
     if (!io)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     int ok = write(ptr, io);
     io_free(io);
     return ok;

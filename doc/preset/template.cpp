@@ -5,6 +5,7 @@
 
 #include "preset_merge.h"
 #include "readfile.h"
+#include "scope.h"
 #include "value_text.h"
 #include "xmalloc.h"
 
@@ -89,23 +90,19 @@ int file_missing(void *context, char *name)
     return !sink->proc || sink->proc(name, sink->file, sink->data);
 }
 
-// The buffers of one regeneration of the notes, released however it ends.
-struct NotesScratch {
-    Out *text = nullptr;
-    Out *line = nullptr;
-    Template *templ = nullptr;
-    ValueScratch notes{VALUE_TEXTBUF};
-
-    NotesScratch() = default;
-    NotesScratch(const NotesScratch &) = delete;
-    NotesScratch &operator=(const NotesScratch &) = delete;
-    ~NotesScratch()
-    {
-        out_free(text);
-        out_free(line);
-        template_free(templ);
-    }
-};
+// Appends the contents of the template file `name` to `text`.
+int read_template(Preset *ptr, Out *text, const char *name)
+{
+    Held<FILE, fclose> file(readfile_open(name, ptr->err, "Unable to open template file %s", 0));
+    if (!file) return 0;
+    Held<char, xfree> piece(static_cast<char *>(xmalloc(TEMPLATE_PIECE)));
+    if (!piece) return out_oom(ptr->err);
+    size_t n;
+    while ((n = fread(piece.get(), 1, TEMPLATE_PIECE - 1, file.get())) > 0)
+        if (out_write(text, piece.get(), static_cast<int>(n)) < 0) return out_oom(ptr->err);
+    if (ferror(file.get())) return out_err(ptr->err, "Error reading template", 1);
+    return 1;
+}
 
 // Puts the preset's current notes into the variable "Preset_Notes".
 int put_current_notes(Preset *ptr, char *notes)
@@ -118,7 +115,7 @@ int put_current_notes(Preset *ptr, char *notes)
         ptr->vars->mt_contains_strings ? notes : objman_add_string(ptr->objman, notes);
     if (!value) return 0;
     if (maptable_put(ptr->vars, "Preset_Notes", const_cast<char *>(value)) == MAPTABLE_FAILED)
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     return 1;
 }
 
@@ -227,19 +224,8 @@ void preset_setvars(Preset *ptr, maptable *vars)
 int gettemplate(Preset *ptr, Out **outptr, const char *name)
 {
     if (!name || !*name) return 1;
-    if (!*outptr && !(*outptr = out_new())) return out_err(ptr->err, "Out of memory", 0);
-    FILE *file = readfile_open(name, ptr->err, "Unable to open template file %s", 0);
-    if (!file) return 0;
-    char *piece = static_cast<char *>(xmalloc(TEMPLATE_PIECE));
-    int ok = piece ? 1 : out_err(ptr->err, "Out of memory", 0);
-    size_t n;
-    while (ok && (n = fread(piece, 1, TEMPLATE_PIECE - 1, file)) > 0)
-        if (out_write(*outptr, piece, static_cast<int>(n)) < 0)
-            ok = out_err(ptr->err, "Out of memory", 0);
-    if (ok && ferror(file)) ok = out_err(ptr->err, "Error reading template", 1);
-    xfree(piece);
-    fclose(file);
-    return ok;
+    if (!*outptr && !(*outptr = out_new())) return out_oom(ptr->err);
+    return read_template(ptr, *outptr, name);
 }
 
 int maketemplate(Preset *ptr)
@@ -247,30 +233,35 @@ int maketemplate(Preset *ptr)
     // A path that is set but empty names no template: the notes stay as they are.
     if (!ptr->templatestr || !*ptr->templatestr) return 1;
     if (!ptr->vars) return out_err(ptr->err, "No variables specifed for template", 0);
-    NotesScratch s;
-    if (!gettemplate(ptr, &s.text, ptr->templatestr)) return 0;
+    Held<char, xfree> current(static_cast<char *>(xmalloc(VALUE_TEXTBUF)));
+    Held<Out, out_free> text(out_new());
+    if (!text) return out_oom(ptr->err);
+    if (!read_template(ptr, text.get(), ptr->templatestr)) return 0;
     // Failing without a reason would leave the caller with an empty message.
-    if (!s.text || s.text->pos == 0)
+    if (text.get()->pos == 0)
         return out_errf(ptr->err, 0, "Template file %s is empty", ptr->templatestr);
-    if (!s.notes.data || !(s.templ = template_create(ptr->vars)) || !(s.line = out_new()))
-        return out_err(ptr->err, "Out of memory", 0);
-    if (!put_current_notes(ptr, s.notes.data)) return 0;
-    NotesSink sink{s.line, false};
-    bool built = out_writestr(s.line, "\"Preset_Notes=") >= 0 &&
-                 expand(s.templ, out_string(s.text), s.text->pos, Sink{notes_text, out_missing, &sink}) &&
-                 out_writestr(s.line, "\"\r\n") >= 0;
-    if (!preset_record_fits(ptr->err, sink.toolong ? SIZE_MAX : static_cast<size_t>(s.line->pos),
+    if (!current) return out_oom(ptr->err);
+    Held<Template, template_free> templ(template_create(ptr->vars));
+    if (!templ) return out_oom(ptr->err);
+    Held<Out, out_free> line(out_new());
+    if (!line) return out_oom(ptr->err);
+    if (!put_current_notes(ptr, current.get())) return 0;
+    NotesSink sink{line.get(), false};
+    bool built = out_writestr(line.get(), "\"Preset_Notes=") >= 0 &&
+                 expand(templ.get(), out_string(text.get()), text.get()->pos, Sink{notes_text, out_missing, &sink}) &&
+                 out_writestr(line.get(), "\"\r\n") >= 0;
+    if (!preset_record_fits(ptr->err, sink.toolong ? SIZE_MAX : static_cast<size_t>(line.get()->pos),
                             "Notes from template %s", ptr->templatestr))
         return 0;
-    if (!built) return out_err(ptr->err, "Out of memory", 0);
+    if (!built) return out_oom(ptr->err);
     // Texts end at a NUL byte: the notes would be cut there.
-    if (memchr(out_string(s.line), '\0', static_cast<size_t>(s.line->pos)))
+    if (memchr(out_string(line.get()), '\0', static_cast<size_t>(line.get()->pos)))
         return out_errf(ptr->err, 0, "Template %s puts a NUL byte into the notes", ptr->templatestr);
     // The notes value ends at its first double quote when read back: one inside would corrupt the file.
-    const char *notes = out_string(s.line) + strlen("\"Preset_Notes=");
-    if (strchr(notes, '"') != out_string(s.line) + s.line->pos - 3)
+    const char *notes = out_string(line.get()) + strlen("\"Preset_Notes=");
+    if (strchr(notes, '"') != out_string(line.get()) + line.get()->pos - 3)
         return out_errf(ptr->err, 0, "Template %s puts a double quote into the notes", ptr->templatestr);
-    if (!preset_replaceprefix(ptr, "Preset_Notes", out_string(s.line))) return 0;
+    if (!preset_replaceprefix(ptr, "Preset_Notes", out_string(line.get()))) return 0;
     ptr->comment = nullptr;
     return 1;
 }

@@ -278,7 +278,7 @@ static char *upgrade_line(ObjMan *objman, const char *str)
     maptable *map = getkeynames();
     if (!map) {
         // Without the table the key cannot be upgraded, and passing it on would save a legacy file.
-        out_err(objman_err(objman), "Out of memory", 0);
+        out_oom(objman_err(objman));
         return nullptr;
     }
     char key[KEY_MAX];
@@ -293,7 +293,7 @@ static char *upgrade_line(ObjMan *objman, const char *str)
     size_t keylen = strlen(current), restlen = strlen(eq);
     char *line = (char *)xmalloc(1 + keylen + restlen + 1);
     if (!line) {
-        out_err(objman_err(objman), "Out of memory", 0);
+        out_oom(objman_err(objman));
         return nullptr;
     }
     line[0] = '"';
@@ -312,7 +312,7 @@ char *upgrade_string(ObjMan *objman, const char *str)
     unsigned marks = 0;
     char *s = uniq_stringn_mark(uniq, str, strlen(str), UNIQ_MARK_UPGRADED, &marks);
     if (!s) {
-        out_err(objman_err(objman), "Out of memory", 0);
+        out_oom(objman_err(objman));
         return nullptr;
     }
     if (marks & UNIQ_MARK_UPGRADED)

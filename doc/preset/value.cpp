@@ -47,7 +47,7 @@ Value *value_new(const char *prefix, Preset *preset)
 {
     Value *value = (Value *)objman_alloc(preset->objman, sizeof(Value));
     if (!value) {
-        out_err(preset->err, "Out of memory", 0);
+        out_oom(preset->err);
         return nullptr;
     }
     value->prefix = (char *)prefix;
@@ -122,7 +122,7 @@ int preset_add(Preset *ptr, const char *str)
     char small[1024];
     char *key = small;
     if (keylen >= sizeof small && !(key = (char *)xmalloc(keylen + 1)))
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     memcpy(key, str + 1, keylen);
     key[keylen] = '\0';
     Value *value = preset_own_writable(ptr, key, 1);
@@ -131,6 +131,6 @@ int preset_add(Preset *ptr, const char *str)
     if (!value)
         return 0;
     if (!value_append(value, str))
-        return out_err(ptr->err, "Out of memory", 0);
+        return out_oom(ptr->err);
     return 1;
 }

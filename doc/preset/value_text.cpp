@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "freq.h"
+#include "scope.h"
 
 static const char *line_at(const Value *ptr, int i) { return value_line(ptr, i); }
 
@@ -101,13 +102,13 @@ int value_printvalue(Value *ptr, FILE *out)
 {
     // Sized for the longest line, so no text is cut.
     size_t room = value_textroom(ptr);
-    ValueScratch text(room);
-    if (!text.data)
-        return out_err(ptr->preset->err, "Out of memory", 0);
-    char *endbuf = text.data + room;
+    Held<char, xfree> text(static_cast<char *>(xmalloc(room)));
+    if (!text)
+        return out_oom(ptr->preset->err);
+    char *endbuf = text.get() + room;
     for (int i = 0; i < value_length(ptr); i++) {
-        char *end = value_appendstringat(ptr, i, text.data, endbuf);
-        if (!write_bytes(ptr, out, text.data, (size_t)(end - text.data)))
+        char *end = value_appendstringat(ptr, i, text.get(), endbuf);
+        if (!write_bytes(ptr, out, text.get(), (size_t)(end - text.get())))
             return 0;
     }
     return 1;
@@ -156,7 +157,7 @@ int value_freqlist_fits(Value *ptr, int repeat)
 {
     LineScratch text(ptr);
     if (!text.data)
-        return out_err(ptr->preset->err, "Out of memory", 0);
+        return out_oom(ptr->preset->err);
     return freqlist_fits(ptr, repeat < 1 ? 1 : repeat, text);
 }
 
@@ -164,7 +165,7 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out)
 {
     LineScratch text(ptr);
     if (!text.data)
-        return out_err(ptr->preset->err, "Out of memory", 0);
+        return out_oom(ptr->preset->err);
     // A program plays at least once; fewer copies would leave empty pieces between the commas.
     if (repeat < 1)
         repeat = 1;
@@ -198,7 +199,7 @@ static int parse_line(Value *ptr, char *text, vector *freqs)
             freq_setfirst(freq);
         first = false;
         if ((freqs && vector_append_pointer(freqs, freq) < 0) || vector_append_pointer(ptr->freqlist, freq) < 0)
-            return out_err(err, "Out of memory", 0);
+            return out_oom(err);
         if (!comma)
             return 1;
         piece = comma + 1;
@@ -212,7 +213,7 @@ static int repeat_block(Value *ptr, vector *freqs, int from, int times)
     for (int r = 0; r < times; r++)
         for (int j = from; j < to; j++)
             if (vector_append_element(freqs, vector_elementat(freqs, j)) < 0)
-                return out_err(ptr->preset->err, "Out of memory", 0);
+                return out_oom(ptr->preset->err);
     return 1;
 }
 
@@ -227,19 +228,19 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
     Out *err = ptr->preset->err;
     LineScratch text(ptr);
     if (!text.data)
-        return out_err(err, "Out of memory", 0);
+        return out_oom(err);
     // Room for every piece up front, so the list is not grown entry by entry.
     int pieces = 0;
     for (int i = 0; i < value_length(ptr); i++)
         for (const char *s = line_at(ptr, i); (s = strchr(s, ',')); s++)
             pieces += pieces < (1 << 20);
     if (!(ptr->freqlist = vector_pointer_init(pieces + value_length(ptr))) || vector_setlength(ptr->freqlist, 0) < 0)
-        return out_err(err, "Out of memory", 0);
+        return out_oom(err);
     // The entries are kept (also those parsed before a failure), so the manager must free them.
     if (!ptr->kept) {
         if (!objman_keep(ptr->preset->objman, VALUE_TYPE, ptr)) {
             forget_entries(ptr);
-            return out_err(err, "Out of memory", 0);
+            return out_oom(err);
         }
         ptr->kept = 1;
     }
@@ -273,7 +274,7 @@ int value_sumdwells(Value *ptr, long double *sum, int *count)
     int mark = err->pos;
     LineScratch text(ptr);
     if (!text.data)
-        return out_err(err, "Out of memory", 0);
+        return out_oom(err);
     long double total = 0;
     int entries = 0;
     // Dwells are read in batches after the lookups: the entries lie far apart in memory, and
@@ -355,7 +356,7 @@ int value_appendvalues(Value *ptr, vector *list)
 {
     for (int i = 0; i < value_length(ptr); i++)
         if (vector_append_element(list, line_at(ptr, i)) < 0)
-            return out_err(ptr->preset->err, "Out of memory", 0);
+            return out_oom(ptr->preset->err);
     return 1;
 }
 
@@ -365,7 +366,7 @@ int value_appendlist(Value *ptr, vector *list)
     forget_entries(ptr);
     for (int i = 0; i < vector_length(list); i++)
         if (!value_append(ptr, (const char *)vector_elementat(list, i)))
-            return out_err(ptr->preset->err, "Out of memory", 0);
+            return out_oom(ptr->preset->err);
     return 1;
 }
 

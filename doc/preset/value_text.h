@@ -14,15 +14,6 @@
 // Bytes of the scratch buffer that holds one value text while it is parsed, listed or merged.
 #define VALUE_TEXTBUF 102400
 
-// A heap scratch buffer released at scope exit; `data` is null when memory ran out.
-struct ValueScratch {
-    char *data;
-    explicit ValueScratch(size_t size) : data((char *)xmalloc(size)) {}
-    ~ValueScratch() { xfree(data); }
-    ValueScratch(const ValueScratch &) = delete;
-    ValueScratch &operator=(const ValueScratch &) = delete;
-};
-
 // Bytes that hold the whole value text of any one line of the Value, with a CR LF and the NUL.
 size_t value_textroom(const Value *ptr);
 
