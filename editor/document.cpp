@@ -3,9 +3,6 @@
 #include "app.h"
 #include "toolkit.h"
 
-#include <QItemSelection>
-#include <QListWidget>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -29,64 +26,9 @@ int count(const Selection &list)
     return static_cast<int>(list.size());
 }
 
-} // namespace
-
-Selection convertSelection(const QListWidget *listbox)
-{
-    // The model's ranges, not each item in turn: a large selection is usually one range.
-    Selection list;
-    const QItemSelectionModel *model = listbox->selectionModel();
-    if (!model)
-        return list;
-    const int rows = listbox->count();
-    for (const QItemSelectionRange &range : model->selection()) {
-        const int last = std::min(range.bottom(), rows - 1);
-        for (int i = std::max(range.top(), 0); i <= last; i++)
-            if (listbox->item(i)->flags() & Qt::ItemIsSelectable)
-                list.push_back(i);
-    }
-    // Ranges come in selection order and may overlap.
-    if (!std::is_sorted(list.begin(), list.end()))
-        std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    return list;
-}
-
-bool convertFiles(const QStringList &files, std::vector<QByteArray> &out)
-{
-    out.clear();
-    for (const QString &file : files) {
-        QByteArray converted;
-        if (!app::toolkit().to8bit(file, converted)) {
-            out.clear();
-            return false;
-        }
-        out.push_back(converted);
-    }
-    return true;
-}
-
-void selectIndices(QListWidget *listbox, const int *indices, int count)
-{
-    // One range per run of neighbours: the model merges single rows slowly, by the thousand.
-    QItemSelection selection;
-    const QAbstractItemModel *model = listbox->model();
-    const int rows = listbox->count();
-    for (int i = 0; i < count; i++) {
-        const int first = indices[i];
-        if (first < 0 || first >= rows)
-            continue;
-        int last = first;
-        while (i + 1 < count && indices[i + 1] == last + 1 && last + 1 < rows) {
-            last++;
-            i++;
-        }
-        selection.select(model->index(first, 0), model->index(last, 0));
-    }
-    listbox->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-}
-
-void restoreSelection(QListWidget *listbox, Selection &val, int offset, int total)
+// Where the selected children went after the library moved them by `offset` places in a list of
+// `total`, or after `offset` children were inserted before them.
+Selection shifted(Selection val, int offset, int total)
 {
     const int len = count(val);
     if (offset != 0 && len > 0) {
@@ -102,7 +44,23 @@ void restoreSelection(QListWidget *listbox, Selection &val, int offset, int tota
             }
         }
     }
-    selectIndices(listbox, data(val), len);
+    return val;
+}
+
+} // namespace
+
+bool convertFiles(const QStringList &files, std::vector<QByteArray> &out)
+{
+    out.clear();
+    for (const QString &file : files) {
+        QByteArray converted;
+        if (!app::toolkit().to8bit(file, converted)) {
+            out.clear();
+            return false;
+        }
+        out.push_back(converted);
+    }
+    return true;
 }
 
 // Holds the refresh of the settings while a change refills the list and restores its selection,
@@ -349,19 +307,18 @@ int Document::insertionPosition(const Selection &list, bool before) const
     return before ? list.front() : list.back() + 1;
 }
 
-void Document::afterInsert(QListWidget *listbox, Selection &list, int pos, int added, bool before)
+void Document::afterInsert(const Selection &list, int pos, int added, bool before)
 {
     HeldRefresh held(*this);
     times.inserted(pos, added);
     reloadall();
-    restoreSelection(listbox, list, before ? added : 0, doc_childrencount(doc));
+    view->selectChildren(shifted(list, before ? added : 0, doc_childrencount(doc)));
 }
 
-int Document::importPresets(const QStringList &fileNames, QListWidget *listbox, bool before)
+int Document::importPresets(const QStringList &fileNames, const Selection &list, bool before)
 {
     if (!haveDoc())
         return 0;
-    Selection list = convertSelection(listbox);
     const int pos = insertionPosition(list, before);
     std::vector<QByteArray> files;
     if (!convertFiles(fileNames, files))
@@ -374,14 +331,14 @@ int Document::importPresets(const QStringList &fileNames, QListWidget *listbox, 
     const int r = doc_importfiles(doc, names.data(), static_cast<int>(names.size()), pos, err,
                                   errlen, data(list), count(list), before ? 1 : 0, &added);
     if (added != 0)
-        afterInsert(listbox, list, pos, added, before);
+        afterInsert(list, pos, added, before);
     // After the refresh, so that the reason of a partial import stays visible.
     if (r == 0)
         view->setMsg(fromLibrary(err));
     return r;
 }
 
-int Document::paste(QListWidget *listbox, bool before)
+int Document::paste(const Selection &list, bool before)
 {
     if (!haveDoc())
         return 0;
@@ -401,7 +358,6 @@ int Document::paste(QListWidget *listbox, bool before)
     // Text copied from an editor often stops short of the last line end, which the reader needs.
     if (!text.endsWith('\n'))
         text += "\r\n";
-    Selection list = convertSelection(listbox);
     const int pos = insertionPosition(list, before);
     char err[errlen] = "";
     const int r = doc_paste(doc, text.constData(), pos, err, errlen, data(list), count(list));
@@ -409,7 +365,7 @@ int Document::paste(QListWidget *listbox, bool before)
         view->setMsg(fromLibrary(err));
         return 0;
     }
-    afterInsert(listbox, list, pos, r, before);
+    afterInsert(list, pos, r, before);
     return 1;
 }
 
@@ -438,18 +394,17 @@ bool Document::copySelection(const Selection &list)
     return r != 0;
 }
 
-bool Document::cutSelection(QListWidget *listbox)
+bool Document::cutSelection(const Selection &list)
 {
-    if (!copySelection(convertSelection(listbox)))
+    if (!copySelection(list))
         return false;
-    return deleteSelection(listbox);
+    return deleteSelection(list);
 }
 
-bool Document::deleteSelection(QListWidget *listbox)
+bool Document::deleteSelection(const Selection &list)
 {
     if (!haveDoc())
         return false;
-    const Selection list = convertSelection(listbox);
     if (list.empty()) {
         view->setMsg(QStringLiteral("Nothing selected"));
         return false;
@@ -458,16 +413,16 @@ bool Document::deleteSelection(QListWidget *listbox)
     HeldRefresh held(*this);
     times.removed(list);
     reloadall();
-    listbox->clearSelection();
+    view->selectChildren({});
     return true;
 }
 
 // Moves the selected children one place (`step` -1 up, 1 down) and selects them where they went.
-void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step)
+void Document::moveSelection(const Selection &list, int (*move)(Doc *, const int *, int),
+                             int step)
 {
     if (!haveDoc())
         return;
-    Selection list = convertSelection(listbox);
     if (list.empty()) {
         view->setMsg(QStringLiteral("Nothing selected"));
         return;
@@ -477,22 +432,21 @@ void Document::moveSelection(QListWidget *listbox, int (*move)(Doc *, const int 
         // The moved children and the neighbours they passed.
         times.changed(list.front() - 1, list.back() + 1);
         reloadall();
-        restoreSelection(listbox, list, step, doc_childrencount(doc));
+        view->selectChildren(shifted(list, step, doc_childrencount(doc)));
     }
 }
 
-void Document::moveUpSelection(QListWidget *listbox) { moveSelection(listbox, doc_move_up, -1); }
+void Document::moveUpSelection(const Selection &list) { moveSelection(list, doc_move_up, -1); }
 
-void Document::moveDownSelection(QListWidget *listbox)
+void Document::moveDownSelection(const Selection &list)
 {
-    moveSelection(listbox, doc_move_down, 1);
+    moveSelection(list, doc_move_down, 1);
 }
 
-bool Document::moveChildren(QListWidget *listbox, int pos)
+bool Document::moveChildren(const Selection &list, int pos)
 {
     if (!haveDoc())
         return false;
-    const Selection list = convertSelection(listbox);
     const int total = doc_childrencount(doc);
     // A single preset, the only item of its list, has no children to move.
     if (list.empty() || total == 0)
@@ -518,9 +472,8 @@ bool Document::moveChildren(QListWidget *listbox, int pos)
     Selection moved(list.size());
     for (int i = 0; i < n; i++)
         moved[static_cast<std::size_t>(i)] = first + i;
-    selectIndices(listbox, moved.data(), n);
-    listbox->selectionModel()->setCurrentIndex(listbox->model()->index(first, 0),
-                                               QItemSelectionModel::NoUpdate);
+    view->selectChildren(moved);
+    view->setCurrentChild(first);
     return true;
 }
 
@@ -618,11 +571,10 @@ int Document::setInt(int val, const Selection &list, IntSetter proc)
     return setNumber(val, list, proc);
 }
 
-int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrSetter proc)
+int Document::setStr(const QString &str, const Selection &list, bool reload, StrSetter proc)
 {
     if (!haveDoc())
         return 0;
-    Selection list = convertSelection(listbox);
     // Multi-line notes are stored with the file's own CR LF line ends.
     QString lines = str;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -636,7 +588,7 @@ int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrS
     if (reload) {
         HeldRefresh held(*this);
         reloadall();
-        restoreSelection(listbox, list, 0, doc_childrencount(doc));
+        view->selectChildren(list);
     }
     return 0;
 }
@@ -656,9 +608,9 @@ int Document::setStr(const QString &str, QListWidget *listbox, bool reload, StrS
 #define DEFINE_DOUBLE(key, setter, display, kind) DEFINE_DOUBLE_##kind(key, setter)
 #define DEFINE_INT(key, setter, display, kind) DEFINE_INT_##kind(key, setter)
 #define DEFINE_STRING(key, setter, display, reload)                                                \
-    int Document::setter(const QString &value, QListWidget *listbox)                               \
+    int Document::setter(const QString &value, const Selection &list)                              \
     {                                                                                              \
-        return setStr(value, listbox, reload, doc_set##key);                                       \
+        return setStr(value, list, reload, doc_set##key);                                          \
     }
 BRIDGE_DOUBLE_PROPS(DEFINE_DOUBLE)
 BRIDGE_INT_PROPS(DEFINE_INT)

@@ -13,15 +13,8 @@
 
 #include <vector>
 
-class QListWidget;
-
-Selection convertSelection(const QListWidget *listbox);
 // File names as 8-bit strings; false (and nothing converted) when one cannot be converted.
 bool convertFiles(const QStringList &files, std::vector<QByteArray> &out);
-// Re-selects children after the library moved or inserted some; `val` is adjusted in place.
-void restoreSelection(QListWidget *listbox, Selection &val, int offset, int total);
-// Selects exactly `indices` in one change of the list's selection.
-void selectIndices(QListWidget *listbox, const int *indices, int count);
 
 using DoubleSetter = int (*)(Doc *, double, const int *, int);
 using IntSetter = int (*)(Doc *, int, const int *, int);
@@ -50,24 +43,27 @@ public:
     void selectionChanged(const Selection &list);
     void setSelectionLabel(const Selection &list);
 
-    int importPresets(const QStringList &fileNames, QListWidget *listbox, bool before);
-    int paste(QListWidget *listbox, bool before);
+    // The edits of the chain act on the children of `list`, the list's selection, and select in
+    // the view where those children went, or what was inserted.
+    int importPresets(const QStringList &fileNames, const Selection &list, bool before);
+    int paste(const Selection &list, bool before);
     bool copySelection(const Selection &list);
-    bool cutSelection(QListWidget *listbox);
-    bool deleteSelection(QListWidget *listbox);
-    void moveUpSelection(QListWidget *listbox);
-    void moveDownSelection(QListWidget *listbox);
-    // Moves the selected children before child `pos` (the count of children: to the end) and
+    bool cutSelection(const Selection &list);
+    bool deleteSelection(const Selection &list);
+    void moveUpSelection(const Selection &list);
+    void moveDownSelection(const Selection &list);
+    // Moves the children of `list` before child `pos` (the count of children: to the end) and
     // selects them there; false when nothing moved.
-    bool moveChildren(QListWidget *listbox, int pos);
+    bool moveChildren(const Selection &list, int pos);
 
     int setDouble(double val, const Selection &list, DoubleSetter proc);
     int setInt(int val, const Selection &list, IntSetter proc);
-    int setStr(const QString &str, QListWidget *listbox, bool reload, StrSetter proc);
+    int setStr(const QString &str, const Selection &list, bool reload, StrSetter proc);
 
 #define BRIDGE_DECLARE_DOUBLE(key, setter, display, kind) int setter(double value, const Selection &list);
 #define BRIDGE_DECLARE_INT(key, setter, display, kind) int setter(int value, const Selection &list);
-#define BRIDGE_DECLARE_STRING(key, setter, display, reload) int setter(const QString &value, QListWidget *listbox);
+#define BRIDGE_DECLARE_STRING(key, setter, display, reload)                                        \
+    int setter(const QString &value, const Selection &list);
     BRIDGE_DOUBLE_PROPS(BRIDGE_DECLARE_DOUBLE)
     BRIDGE_INT_PROPS(BRIDGE_DECLARE_INT)
     BRIDGE_STRING_PROPS(BRIDGE_DECLARE_STRING)
@@ -93,11 +89,11 @@ private:
     void refreshTimes(const Selection &list);
     QString selectionTime(const Selection &list);
     void restoreAfterStep();
-    void moveSelection(QListWidget *listbox, int (*move)(Doc *, const int *, int), int step);
+    void moveSelection(const Selection &list, int (*move)(Doc *, const int *, int), int step);
     QByteArray copystring(const QString &text, bool *ok = nullptr);
     QString fromLibrary(const char *text);
     int insertionPosition(const Selection &list, bool before) const;
-    void afterInsert(QListWidget *listbox, Selection &list, int pos, int added, bool before);
+    void afterInsert(const Selection &list, int pos, int added, bool before);
     void timesChanged(const Selection &list);
 
     Doc *doc = nullptr;

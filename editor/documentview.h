@@ -20,6 +20,10 @@ class DocumentView
 
     // The list of children and what is shown under it.
     virtual Selection selection() const = 0;
+    // Selects exactly `rows` in one change of the selection (none: clears it).
+    virtual void selectChildren(const Selection &rows) = 0;
+    // The row the keyboard goes on from, leaving the selection as it is.
+    virtual void setCurrentChild(int row) = 0;
     virtual QString item_at(int i) const = 0;
     // Refills the list from the document.
     virtual void reload() = 0;

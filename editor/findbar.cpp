@@ -1,6 +1,6 @@
 #include "findbar.h"
 
-#include "document.h"
+#include "listselection.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,6 +4,7 @@
 #include "app.h"
 #include "findbar.h"
 #include "icon.h"
+#include "listselection.h"
 #include "presetlist.h"
 #include "recentfiles.h"
 #include "timeline.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +120,17 @@ void Form1::discard()
 Selection Form1::selection() const
 {
     return convertSelection(presetsList);
+}
+
+void Form1::selectChildren(const Selection &rows)
+{
+    selectIndices(presetsList, rows.data(), static_cast<int>(rows.size()));
+}
+
+void Form1::setCurrentChild(int row)
+{
+    presetsList->selectionModel()->setCurrentIndex(presetsList->model()->index(row, 0),
+                                                   QItemSelectionModel::NoUpdate);
 }
 
 int Form1::openfile(const QString &fileName)
@@ -533,7 +546,7 @@ void Form1::cutCommand()
     if (QWidget *field = focusedTextField())
         onTextField(field, [](auto *f) { f->cut(); });
     else
-        doc.cutSelection(presetsList);
+        doc.cutSelection(selection());
 }
 
 void Form1::copyCommand()
@@ -550,7 +563,7 @@ void Form1::pasteCommand()
     setMsg(QString());
     if (QWidget *field = focusedTextField())
         onTextField(field, [](auto *f) { f->paste(); });
-    else if (doc.paste(presetsList, beforeCB->isChecked()))
+    else if (doc.paste(selection(), beforeCB->isChecked()))
         havedoc = true;
 }
 
@@ -577,7 +590,7 @@ void Form1::addPresetClicked()
     if (files.isEmpty())
         return;
     app::rememberFolder(files.first());
-    if (doc.importPresets(files, presetsList, beforeCB->isChecked()))
+    if (doc.importPresets(files, selection(), beforeCB->isChecked()))
         havedoc = true;
 }
 
@@ -588,7 +601,7 @@ void Form1::deletePresetClicked()
         return;
     }
     setMsg(QString());
-    doc.deleteSelection(presetsList);
+    doc.deleteSelection(selection());
 }
 
 void Form1::upPresetClicked()
@@ -598,7 +611,7 @@ void Form1::upPresetClicked()
         return;
     }
     setMsg(QString());
-    doc.moveUpSelection(presetsList);
+    doc.moveUpSelection(selection());
 }
 
 void Form1::downPresetClicked()
@@ -608,19 +621,19 @@ void Form1::downPresetClicked()
         return;
     }
     setMsg(QString());
-    doc.moveDownSelection(presetsList);
+    doc.moveDownSelection(selection());
 }
 
 void Form1::filesDropped(const QStringList &files)
 {
-    if (doc.importPresets(files, presetsList, beforeCB->isChecked()))
+    if (doc.importPresets(files, selection(), beforeCB->isChecked()))
         havedoc = true;
 }
 
 void Form1::childrenDropped(int pos)
 {
     setMsg(QString());
-    doc.moveChildren(presetsList, pos);
+    doc.moveChildren(selection(), pos);
 }
 
 void Form1::findCommand()

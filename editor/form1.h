@@ -34,7 +34,7 @@ class QTabWidget;
 // The bridge's property setters, as the validators receive them.
 using SetDouble = int (Document::*)(double, const Selection &);
 using SetInt = int (Document::*)(int, const Selection &);
-using SetStr = int (Document::*)(const QString &, QListWidget *);
+using SetStr = int (Document::*)(const QString &, const Selection &);
 
 class Form1 : public QMainWindow, public DocumentView {
     Q_OBJECT
@@ -149,6 +149,8 @@ public:
     void discard();
 
     Selection selection() const override;
+    void selectChildren(const Selection &rows) override;
+    void setCurrentChild(int row) override;
     Document &document() { return doc; }
 
     QString docName;

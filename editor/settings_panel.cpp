@@ -690,7 +690,7 @@ void Form1::validStr(const QString &str, QString &last, const QString &err, bool
         // Remembered before the commit: a name change refills the controls from the document.
         const QString previous = last;
         last = str;
-        (doc.*docset)(c.value, presetsList);
+        (doc.*docset)(c.value, list);
         if (!committed(list))
             last = previous;
     }

@@ -1,7 +1,7 @@
 #include "timeline.h"
 
 #include "chaintimes.h"
-#include "document.h"
+#include "listselection.h"
 #include "presetlist.h"
 
 #include <QHelpEvent>

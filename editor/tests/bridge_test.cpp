@@ -90,7 +90,7 @@ private slots:
     QVERIFY2(doc_##key##at(handle, 1) == 1, #key);
 #define CHECK_STRING(key, setter, display, reload)                                                 \
     selectRows(form, {1});                                                                         \
-    doc.setter(QStringLiteral("Set " #key), form->presetsList);                                    \
+    doc.setter(QStringLiteral("Set " #key), form->selection());                                    \
     QVERIFY2(QByteArray(doc_##key##at(handle, 1)) == "Set " #key, #key);                           \
     QCOMPARE(selectedRows(form), QList<int>{1});
         BRIDGE_DOUBLE_PROPS(CHECK_DOUBLE)
@@ -114,7 +114,7 @@ private slots:
         form->setMsg(QString());
         QCOMPARE(form->document().setSequence(2, {}), 0);
         QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
-        form->document().setNotes(QStringLiteral("x"), form->presetsList);
+        form->document().setNotes(QStringLiteral("x"), form->selection());
         QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
     }
 

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include "app.h"
+#include "listselection.h"
 #include "presetlist.h"
 
 #include <QApplication>

@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("delete") << on({1, 3}, [](Form1 *f) { f->deletePresetClicked(); });
         QTest::newRow("move up") << on({2, 4}, [](Form1 *f) { f->upPresetClicked(); });
         QTest::newRow("move down") << on({0}, [](Form1 *f) { f->downPresetClicked(); });
-        QTest::newRow("drag") << on({0, 3}, [](Form1 *f) { f->document().moveChildren(f->presetsList, 5); });
+        QTest::newRow("drag") << on({0, 3}, [](Form1 *f) { f->document().moveChildren(f->selection(), 5); });
         QTest::newRow("import") << on({1}, [file](Form1 *f) { f->filesDropped({file}); });
         QTest::newRow("paste") << on({0, 2}, [](Form1 *f) {
             f->copyCommand();
