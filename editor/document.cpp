@@ -3,6 +3,8 @@
 #include "app.h"
 #include "toolkit.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -231,14 +233,14 @@ struct Values {
 
 void Document::selectionChanged(const Selection &list)
 {
-    if (suspendupdates)
+    if (refreshing)
         return;
     if (heldRefreshes) {
         refreshPending = true;
         return;
     }
-    suspendupdates = 1;
-    view->suspendUpdates();
+    const QScopedValueRollback<bool> inRefresh(refreshing, true);
+    const SuspendedUpdates suspended(*view);
     view->setMsg(QString());
     if (!doc) {
         // A closed window keeps what it showed.
@@ -275,8 +277,6 @@ void Document::selectionChanged(const Selection &list)
         view->setNotes(QString());
         setSelectionLabel(list);
     }
-    view->resumeUpdates();
-    suspendupdates = 0;
 }
 
 void Document::setSelectionLabel(const Selection &list)

@@ -98,7 +98,9 @@ private:
 
     Doc *doc = nullptr;
     DocumentView *view = nullptr;
-    int suspendupdates = 0;
+    // A refresh of the settings under way: the changes it shows in the controls are not
+    // selection changes.
+    bool refreshing = false;
     // While above 0, selection changes only mark the settings for one refresh afterwards.
     int heldRefreshes = 0;
     bool refreshPending = false;

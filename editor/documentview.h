@@ -66,4 +66,16 @@ class DocumentView
     ~DocumentView() = default;
 };
 
+// Suspends the updates of a view for the length of a scope.
+class SuspendedUpdates {
+public:
+    explicit SuspendedUpdates(DocumentView &view) : view(view) { view.suspendUpdates(); }
+    ~SuspendedUpdates() { view.resumeUpdates(); }
+    SuspendedUpdates(const SuspendedUpdates &) = delete;
+    SuspendedUpdates &operator=(const SuspendedUpdates &) = delete;
+
+private:
+    DocumentView &view;
+};
+
 #endif

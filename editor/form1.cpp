@@ -77,7 +77,6 @@ Form1::Form1() : doc(this, baseDirectory())
     setWindowIcon(appIcon());
     buildControls();
     app::forms().append(this);
-    suspendupdates = 0;
     fieldEnabled = true;
     havedoc = false;
     setFieldEnabled(false);

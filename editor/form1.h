@@ -64,6 +64,7 @@ public:
     void setFieldEnabled(bool flag) override;
     void suspendUpdates() override;
     void resumeUpdates() override;
+    bool updatesSuspended() const { return suspendupdates > 0; }
     void aboutClosed();
 
     // Display setters of the settings controls.
@@ -162,7 +163,6 @@ public:
     bool isclosed = false;
     bool infiniteloop = false;
     bool fieldEnabled = true;
-    int suspendupdates = 0;
 
     // Remembered values of the settings controls, by control: texts of fields and combo boxes,
     // states of check boxes and option buttons (INT_MIN for mixed).
@@ -268,6 +268,7 @@ private:
     void showOption(QRadioButton *button, int value);
 
     Document doc;
+    int suspendupdates = 0; // see suspendUpdates()
     QString selectionText; // the selection label's whole text, before eliding
     QHash<const QObject *, void (Form1::*)(LeaveEvent &)> leaveHandlers;
     // A rejected field about to take the focus back: entering fields records nothing meanwhile.

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(form->tabControl->widget(7)->isEnabled());
         QCOMPARE(form->presetNameText->text(), QString());
         QCOMPARE(form->repeatChainText->text(), QStringLiteral("1"));
-        QCOMPARE(form->suspendupdates, 0);
+        QVERIFY(!form->updatesSuspended());
     }
 
     void singlePresetListsItsOwnName()

@@ -64,7 +64,8 @@ void closeAllWindows()
     const QList<Form1 *> windows = app::forms();
     for (Form1 *form : windows) {
         form->edited = false;
-        form->suspendupdates++; // whatever a field still holds is dropped, not committed
+        // Never resumed: whatever a field still holds is dropped, not committed.
+        form->suspendUpdates();
         form->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -325,11 +325,12 @@ private slots:
         doc_undo(doc, nullptr, 0);
         QVERIFY(!doc_canundo(doc));
 
-        form->suspendupdates++;
-        form->amplitudeText->setFocus();
-        form->amplitudeText->setText(QStringLiteral("7"));
-        QVERIFY(!leave(form, form->amplitudeText));
-        form->suspendupdates--;
+        {
+            const SuspendedUpdates suspended(*form);
+            form->amplitudeText->setFocus();
+            form->amplitudeText->setText(QStringLiteral("7"));
+            QVERIFY(!leave(form, form->amplitudeText));
+        }
         QVERIFY(!doc_canundo(doc));
     }
 
