@@ -242,6 +242,15 @@ private:
     void buildControls();
     void buildMenus();
     void buildSettingsTabs();
+    // One function per settings tab; each answers the group that holds the tab's controls.
+    QGroupBox *buildPresetTab();
+    QGroupBox *buildNotesTab();
+    QGroupBox *buildProgramTab();
+    QGroupBox *buildSignalTab();
+    QGroupBox *buildWobbleTab();
+    QGroupBox *buildContactTab();
+    QGroupBox *buildLimitsTab();
+    QGroupBox *buildShadowingTab();
     void connectValidators();
     void setToolTips();
     void enterField(QWidget *control);

@@ -126,13 +126,60 @@ QHBoxLayout *sentence(std::initializer_list<QWidget *> widgets)
     return row;
 }
 
+// One cell of a row of a tab: a control, a sentence of controls, a label's text, or nothing (a
+// column left empty). A cell spans `span` columns.
+struct Cell {
+    Cell() = default;
+    Cell(QWidget *control, int span = 1) : control(control), span(span) {}
+    Cell(QLayout *sentence, int span) : sentence(sentence), span(span) {}
+    Cell(const char *label, Qt::Alignment align = {}) : label(label), align(align) {}
+
+    QWidget *control = nullptr;
+    QLayout *sentence = nullptr;
+    const char *label = nullptr;
+    int span = 1;
+    Qt::Alignment align;
+};
+using Row = std::initializer_list<Cell>;
+
+// Lays out the rows of a tab from its first row and column; unless the last row takes it, the
+// room below the rows stays empty.
+void fillRows(const Page &p, std::initializer_list<Row> rows, bool roomBelow = true)
+{
+    int row = 0;
+    for (const Row &cells : rows) {
+        int column = 0;
+        for (const Cell &c : cells) {
+            if (c.label)
+                p.grid->addWidget(text(QString::fromUtf8(c.label), p.group), row, column, 1, c.span,
+                                  c.align);
+            else if (c.control)
+                p.grid->addWidget(c.control, row, column, 1, c.span, c.align);
+            else if (c.sentence)
+                p.grid->addLayout(c.sentence, row, column, 1, c.span);
+            column += c.span;
+        }
+        row++;
+    }
+    if (roomBelow)
+        p.grid->setRowStretch(row, 1);
+}
+
 } // namespace
 
 void Form1::buildSettingsTabs()
 {
-    QTabWidget *tabs = tabControl;
+    settingsGroups << buildPresetTab() << buildNotesTab() << buildProgramTab() << buildSignalTab()
+                   << buildWobbleTab() << buildContactTab() << buildLimitsTab();
+    // The shadowing controls stay usable with nothing selected: this tab is never disabled.
+    buildShadowingTab();
+    setToolTips();
+    connectValidators();
+}
 
-    Page p = addPage(tabs, QStringLiteral("Preset"), QStringLiteral("Preset Settings"));
+QGroupBox *Form1::buildPresetTab()
+{
+    const Page p = addPage(tabControl, QStringLiteral("Preset"), QStringLiteral("Preset Settings"));
     QWidget *g = p.group;
     presetNameText = field("presetNameText", g, 260);
     repeatChainText = field("repeatChainText", g);
@@ -142,32 +189,31 @@ void Form1::buildSettingsTabs()
     stopWhenComplete = check("stopWhenComplete", QStringLiteral("Stop When Complete"), g);
     timeText = text(QString(), g);
     timeText->setObjectName(QStringLiteral("timeText"));
-    p.grid->addWidget(text(QStringLiteral("Name"), g), 0, 0);
-    p.grid->addWidget(presetNameText, 0, 1, 1, 3);
-    p.grid->addWidget(text(QStringLiteral("Repeat Chain"), g), 1, 0);
-    p.grid->addWidget(repeatChainText, 1, 1);
-    p.grid->addWidget(text(QStringLiteral("Run For"), g), 2, 0);
-    p.grid->addWidget(runForText, 2, 1);
-    p.grid->addWidget(text(QStringLiteral("hrs"), g), 2, 2);
-    p.grid->addWidget(text(QStringLiteral("Run From"), g), 3, 0);
-    p.grid->addWidget(run_from_combo, 3, 1, 1, 2);
-    p.grid->addWidget(text(QStringLiteral("Run To"), g), 4, 0);
-    p.grid->addWidget(run_to_combo, 4, 1, 1, 2);
-    p.grid->addWidget(stopWhenComplete, 5, 0, 1, 3);
-    p.grid->addWidget(text(QStringLiteral("Time"), g), 6, 0);
-    p.grid->addWidget(timeText, 6, 1, 1, 3);
-    p.grid->setRowStretch(7, 1);
-    settingsGroups << p.group;
+    fillRows(p, {{"Name", {presetNameText, 3}},
+                 {"Repeat Chain", repeatChainText},
+                 {"Run For", runForText, "hrs"},
+                 {"Run From", {run_from_combo, 2}},
+                 {"Run To", {run_to_combo, 2}},
+                 {{stopWhenComplete, 3}},
+                 {"Time", {timeText, 3}}});
+    return p.group;
+}
 
-    p = addPage(tabs, QStringLiteral("Notes"), QStringLiteral("Notes"));
+QGroupBox *Form1::buildNotesTab()
+{
+    const Page p = addPage(tabControl, QStringLiteral("Notes"), QStringLiteral("Notes"));
     notesText = new QPlainTextEdit(p.group);
     notesText->setObjectName(QStringLiteral("notesText"));
     notesText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    p.grid->addWidget(notesText, 0, 0, 1, 6);
-    settingsGroups << p.group;
+    fillRows(p, {{{notesText, 6}}}, false);
+    return p.group;
+}
 
-    p = addPage(tabs, QStringLiteral("Program"), QStringLiteral("Program Setting"));
-    g = p.group;
+QGroupBox *Form1::buildProgramTab()
+{
+    const Page p =
+        addPage(tabControl, QStringLiteral("Program"), QStringLiteral("Program Setting"));
+    QWidget *g = p.group;
     repeatSequenceText = field("repeatSequenceText", g);
     dwellMultiplierText = field("dwellMultiplierText", g);
     frequencyMultiplierText = field("frequencyMultiplierText", g);
@@ -183,24 +229,24 @@ void Form1::buildSettingsTabs()
     spacerCheck = check("spacerCheck", QString(), g);
     spacerFreq = field("spacerFreq", g, 70);
     spacerDwell = field("spacerDwell", g, 60);
-    p.grid->addWidget(text(QStringLiteral("Repeat Sequence"), g), 0, 0);
-    p.grid->addWidget(repeatSequenceText, 0, 1);
-    p.grid->addWidget(text(QStringLiteral("Dwell Multiplier"), g), 1, 0);
-    p.grid->addWidget(dwellMultiplierText, 1, 1);
-    p.grid->addWidget(text(QStringLiteral("Frequency Multiplier"), g), 2, 0);
-    p.grid->addWidget(frequencyMultiplierText, 2, 1);
-    p.grid->addWidget(removeDuplicateCheck, 3, 0, 1, 3);
-    p.grid->addWidget(applyDisintegrativeCheck, 4, 0, 1, 3);
-    p.grid->addWidget(sortFrequenciesCombo, 5, 0, 1, 3);
-    p.grid->addLayout(sentence({text(QStringLiteral("Run"), g), spacerCheck, spacerFreq,
-                                text(QStringLiteral("Hz for"), g), spacerDwell,
-                                text(QStringLiteral("seconds"), g)}),
-                      6, 0, 1, 6);
-    p.grid->setRowStretch(7, 1);
-    settingsGroups << p.group;
+    fillRows(p, {{"Repeat Sequence", repeatSequenceText},
+                 {"Dwell Multiplier", dwellMultiplierText},
+                 {"Frequency Multiplier", frequencyMultiplierText},
+                 {{removeDuplicateCheck, 3}},
+                 {{applyDisintegrativeCheck, 3}},
+                 {{sortFrequenciesCombo, 3}},
+                 {{sentence({text(QStringLiteral("Run"), g), spacerCheck, spacerFreq,
+                             text(QStringLiteral("Hz for"), g), spacerDwell,
+                             text(QStringLiteral("seconds"), g)}),
+                   6}}});
+    return p.group;
+}
 
-    p = addPage(tabs, QStringLiteral("Signal"), QStringLiteral("Signal Settings"));
-    g = p.group;
+QGroupBox *Form1::buildSignalTab()
+{
+    const Page p =
+        addPage(tabControl, QStringLiteral("Signal"), QStringLiteral("Signal Settings"));
+    QWidget *g = p.group;
     dutyText = field("dutyText", g, 70);
     lockCheck = check("lockCheck", QStringLiteral("Lock"), g);
     amplitudeText = field("amplitudeText", g, 70);
@@ -213,79 +259,62 @@ void Form1::buildSettingsTabs()
     gateText = field("gateText", g, 60);
     gate1Check = check("gate1Check", QStringLiteral("Out 1"), g);
     gate2Check = check("gate2Check", QStringLiteral("Out 2"), g);
-    p.grid->addWidget(text(QStringLiteral("Out 1"), g), 0, 1, Qt::AlignHCenter);
-    p.grid->addWidget(text(QStringLiteral("Out 2"), g), 0, 2, Qt::AlignHCenter);
-    const struct {
-        const char *label;
-        QLineEdit *out1, *out2;
-        const char *unit;
-    } rows[] = {{"Duty Cycle", dutyText, nullptr, "%"},
-                {"Amplitude", amplitudeText, amplitude2Text, "V"},
-                {"Offset", offset1Text, offset2Text, "%"},
-                {"Phase Angle", phase1Text, phase2Text, "\u00b0"}};
-    int row = 1;
-    for (const auto &r : rows) {
-        p.grid->addWidget(text(QString::fromUtf8(r.label), g), row, 0);
-        p.grid->addWidget(r.out1, row, 1);
-        if (r.out2)
-            p.grid->addWidget(r.out2, row, 2);
-        p.grid->addWidget(text(QString::fromUtf8(r.unit), g), row, 3);
-        row++;
-    }
-    p.grid->addWidget(lockCheck, 1, 4);
-    p.grid->addWidget(modulateCheck, 2, 4);
-    p.grid->addLayout(sentence({text(QStringLiteral("Apply"), g), gateText,
-                                text(QStringLiteral("Hz Gate at"), g), gate1Check, gate2Check}),
-                      row, 0, 1, 6);
-    p.grid->setRowStretch(row + 1, 1);
-    settingsGroups << p.group;
+    fillRows(p, {{{}, {"Out 1", Qt::AlignHCenter}, {"Out 2", Qt::AlignHCenter}},
+                 {"Duty Cycle", dutyText, {}, "%", lockCheck},
+                 {"Amplitude", amplitudeText, amplitude2Text, "V", modulateCheck},
+                 {"Offset", offset1Text, offset2Text, "%"},
+                 {"Phase Angle", phase1Text, phase2Text, "\u00b0"},
+                 {{sentence({text(QStringLiteral("Apply"), g), gateText,
+                             text(QStringLiteral("Hz Gate at"), g), gate1Check, gate2Check}),
+                   6}}});
+    return p.group;
+}
 
-    p = addPage(tabs, QStringLiteral("Wobble"), QStringLiteral("Wobble Settings"));
-    g = p.group;
-    wobbleAmplitudeCombo = combo("wobbleAmplitudeCombo", wobbleItems, QStringLiteral("Disabled"), g);
+QGroupBox *Form1::buildWobbleTab()
+{
+    const Page p =
+        addPage(tabControl, QStringLiteral("Wobble"), QStringLiteral("Wobble Settings"));
+    QWidget *g = p.group;
+    wobbleAmplitudeCombo =
+        combo("wobbleAmplitudeCombo", wobbleItems, QStringLiteral("Disabled"), g);
     wobbleAmplitudePercentText = field("wobbleAmplitudePercentText", g, 60, true);
     wobbleAmplitudeStepsText = field("wobbleAmplitudeStepsText", g, 60, true);
-    wobbleFrequencyCombo = combo("wobbleFrequencyCombo", wobbleItems, QStringLiteral("Disabled"), g);
+    wobbleFrequencyCombo =
+        combo("wobbleFrequencyCombo", wobbleItems, QStringLiteral("Disabled"), g);
     wobbleFrequencyPercentText = field("wobbleFrequencyPercentText", g, 60, true);
     wobbleFrequencyStepsText = field("wobbleFrequencyStepsText", g, 60, true);
     wobbleHarmonicCombo =
         combo("wobbleHarmonicCombo", harmonicWobbleItems(), QStringLiteral("None"), g);
-    p.grid->addWidget(text(QStringLiteral("Steps"), g), 0, 4, Qt::AlignHCenter);
-    p.grid->addWidget(text(QStringLiteral("Amplitude Wobble"), g), 1, 0);
-    p.grid->addWidget(wobbleAmplitudeCombo, 1, 1);
-    p.grid->addWidget(wobbleAmplitudePercentText, 1, 2);
-    p.grid->addWidget(text(QStringLiteral("%"), g), 1, 3);
-    p.grid->addWidget(wobbleAmplitudeStepsText, 1, 4);
-    p.grid->addWidget(text(QStringLiteral("Frequency Wobble"), g), 2, 0);
-    p.grid->addWidget(wobbleFrequencyCombo, 2, 1);
-    p.grid->addWidget(wobbleFrequencyPercentText, 2, 2);
-    p.grid->addWidget(text(QStringLiteral("%"), g), 2, 3);
-    p.grid->addWidget(wobbleFrequencyStepsText, 2, 4);
-    p.grid->addWidget(text(QStringLiteral("Harmonic Wobble"), g), 3, 0);
-    p.grid->addWidget(wobbleHarmonicCombo, 3, 1);
-    p.grid->setRowStretch(4, 1);
-    settingsGroups << p.group;
+    fillRows(p, {{{}, {}, {}, {}, {"Steps", Qt::AlignHCenter}},
+                 {"Amplitude Wobble", wobbleAmplitudeCombo, wobbleAmplitudePercentText, "%",
+                  wobbleAmplitudeStepsText},
+                 {"Frequency Wobble", wobbleFrequencyCombo, wobbleFrequencyPercentText, "%",
+                  wobbleFrequencyStepsText},
+                 {"Harmonic Wobble", wobbleHarmonicCombo}});
+    return p.group;
+}
 
-    p = addPage(tabs, QStringLiteral("Contact"), QStringLiteral("Contact Mode Settings"));
-    g = p.group;
+QGroupBox *Form1::buildContactTab()
+{
+    const Page p =
+        addPage(tabControl, QStringLiteral("Contact"), QStringLiteral("Contact Mode Settings"));
+    QWidget *g = p.group;
     rampText = field("rampText", g, 70);
     ramp1Check = check("ramp1Check", QStringLiteral("Up"), g);
     ramp2Check = check("ramp2Check", QStringLiteral("Down"), g);
     reduceCheck = check("reduceCheck", QStringLiteral("Reduce Amplitude < "), g);
     reduceLimitText = field("reduceLimitText", g, 70);
-    p.grid->addWidget(text(QStringLiteral("Amplitude Ramp"), g), 0, 0);
-    p.grid->addWidget(rampText, 0, 1);
-    p.grid->addWidget(text(QStringLiteral("seconds"), g), 0, 2);
-    p.grid->addLayout(sentence({ramp1Check, ramp2Check}), 1, 1, 1, 3);
-    p.grid->addWidget(reduceCheck, 2, 0);
-    p.grid->addWidget(reduceLimitText, 2, 1);
-    p.grid->addWidget(text(QStringLiteral("kHz"), g), 2, 2);
-    p.grid->setRowStretch(3, 1);
-    settingsGroups << p.group;
+    fillRows(p, {{"Amplitude Ramp", rampText, "seconds"},
+                 {{}, {sentence({ramp1Check, ramp2Check}), 3}},
+                 {reduceCheck, reduceLimitText, "kHz"}});
+    return p.group;
+}
 
-    p = addPage(tabs, QStringLiteral("Frequency Limits"),
-                QStringLiteral("Frequency Limit (Hz) Settings"));
-    g = p.group;
+QGroupBox *Form1::buildLimitsTab()
+{
+    const Page p = addPage(tabControl, QStringLiteral("Frequency Limits"),
+                           QStringLiteral("Frequency Limit (Hz) Settings"));
+    QWidget *g = p.group;
     freqMax1Text = field("freqMax1Text", g);
     freqMax2Text = field("freqMax2Text", g);
     freqMin1Text = field("freqMin1Text", g);
@@ -296,22 +325,18 @@ void Form1::buildSettingsTabs()
                                QStringLiteral("Golden Ratio"), QStringLiteral("-"),
                                QStringLiteral("Natural Log*"), QStringLiteral("Scalar*")},
                               QString(), g);
-    p.grid->addWidget(text(QStringLiteral("Out 1"), g), 0, 1, Qt::AlignHCenter);
-    p.grid->addWidget(text(QStringLiteral("Out 2"), g), 0, 2, Qt::AlignHCenter);
-    p.grid->addWidget(text(QStringLiteral(">"), g), 1, 0, Qt::AlignRight);
-    p.grid->addWidget(freqMax1Text, 1, 1);
-    p.grid->addWidget(freqMax2Text, 1, 2);
-    p.grid->addWidget(text(QStringLiteral("<"), g), 2, 0, Qt::AlignRight);
-    p.grid->addWidget(freqMin1Text, 2, 1);
-    p.grid->addWidget(freqMin2Text, 2, 2);
-    p.grid->addWidget(text(QStringLiteral("Use Harmonic Type"), g), 3, 0);
-    p.grid->addWidget(harmonicTypeCombo, 3, 1, 1, 2);
-    p.grid->setRowStretch(4, 1);
-    settingsGroups << p.group;
+    fillRows(p, {{{}, {"Out 1", Qt::AlignHCenter}, {"Out 2", Qt::AlignHCenter}},
+                 {{">", Qt::AlignRight}, freqMax1Text, freqMax2Text},
+                 {{"<", Qt::AlignRight}, freqMin1Text, freqMin2Text},
+                 {"Use Harmonic Type", {harmonicTypeCombo, 2}}});
+    return p.group;
+}
 
-    // The shadowing controls stay usable with nothing selected: this tab is never disabled.
-    p = addPage(tabs, QStringLiteral("Shadowing"), QStringLiteral("Output Shadowing"));
-    g = p.group;
+QGroupBox *Form1::buildShadowingTab()
+{
+    const Page p =
+        addPage(tabControl, QStringLiteral("Shadowing"), QStringLiteral("Output Shadowing"));
+    QWidget *g = p.group;
     g->setToolTip(QStringLiteral("Set Output 2 controls"));
     shadowGen = field("shadowGen", g, 40, true);
     shadowFactor = field("shadowFactor", g, 60, true);
@@ -325,28 +350,23 @@ void Form1::buildSettingsTabs()
     out1Fixed = new QRadioButton(QStringLiteral("Out 1 fixed at"), g);
     out1Fixed->setObjectName(QStringLiteral("out1Fixed"));
     out1FixedHz = field("out1FixedHz", g, 60, true);
-    swapFrequencyAmplitude = check("swapFrequencyAmplitude",
-                                   QStringLiteral("Swap Frequencies + Amplitudes For Out 1 and Out 2"), g);
-    p.grid->addLayout(sentence({text(QStringLiteral("Output = ("), g), shadowGen,
-                                text(QStringLiteral("X"), g, true), shadowFactor,
-                                text(QStringLiteral(")"), g), text(QStringLiteral("+"), g, true),
-                                shadowConstant, text(QStringLiteral("Hz"), g)}),
-                      0, 0, 1, 6);
-    p.grid->addLayout(sentence({text(QStringLiteral("Swap Waveform Every"), g), swapWaveformTime,
-                                text(QStringLiteral("Seconds"), g)}),
-                      1, 0, 1, 6);
-    p.grid->addLayout(sentence({out2Follow, text(QStringLiteral("X"), g, true), out2Factor,
-                                text(QStringLiteral(")"), g), text(QStringLiteral("+"), g, true),
-                                out2Constant, text(QStringLiteral("-"), g, true), out2Subtract}),
-                      2, 0, 1, 6);
-    p.grid->addLayout(sentence({out1Fixed, out1FixedHz,
-                                text(QStringLiteral("Hz. Out 2 = Abs ( Out1 - F1 ) Hz"), g)}),
-                      3, 0, 1, 6);
-    p.grid->addWidget(swapFrequencyAmplitude, 4, 0, 1, 6);
-    p.grid->setRowStretch(5, 1);
-
-    setToolTips();
-    connectValidators();
+    swapFrequencyAmplitude =
+        check("swapFrequencyAmplitude",
+              QStringLiteral("Swap Frequencies + Amplitudes For Out 1 and Out 2"), g);
+    auto red = [g](const char *t) { return text(QString::fromUtf8(t), g, true); };
+    auto plain = [g](const char *t) { return text(QString::fromUtf8(t), g); };
+    fillRows(p, {{{sentence({plain("Output = ("), shadowGen, red("X"), shadowFactor, plain(")"),
+                             red("+"), shadowConstant, plain("Hz")}),
+                   6}},
+                 {{sentence({plain("Swap Waveform Every"), swapWaveformTime, plain("Seconds")}),
+                   6}},
+                 {{sentence({out2Follow, red("X"), out2Factor, plain(")"), red("+"), out2Constant,
+                             red("-"), out2Subtract}),
+                   6}},
+                 {{sentence({out1Fixed, out1FixedHz, plain("Hz. Out 2 = Abs ( Out1 - F1 ) Hz")}),
+                   6}},
+                 {{swapFrequencyAmplitude, 6}}});
+    return p.group;
 }
 
 void Form1::setFieldEnabled(bool flag)
