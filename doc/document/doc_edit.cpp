@@ -80,21 +80,13 @@ bool moves_anything(const int *list, int len, int pos)
     return !one_run || pos - before != list[0];
 }
 
-void free_read(vector *lists, int havechildren)
-{
-    if (havechildren)
-        for (int i = 0; i < vector_length(lists); i++)
-            vector_free(static_cast<vector *>(vector_elementat(lists, i)));
-    vector_free(lists);
-}
-
 // The pasted material as the first state of an empty document: a new untitled chain.
 int paste_into_empty(Doc *doc, vector *lists, int havechildren, char *err, int errlen, const int *sellist,
                      int listlen)
 {
     Preset *preset = preset_new_objman_base(lists, "", nullptr, havechildren, doc->objman, doc->basedir);
     if (!preset) {
-        free_read(lists, havechildren);
+        preset_free_read(lists, havechildren);
         doc_seterr(err, errlen, out_string(doc->out));
         return 0;
     }
@@ -241,7 +233,7 @@ extern "C" int doc_paste(Doc *doc, const char *preset_text, int pos, char *err, 
     } else if (!doc_cur(doc)) {
         r = paste_into_empty(doc, lists, havechildren, err, errlen, sellist, listlen);
     } else {
-        free_read(lists, havechildren);
+        preset_free_read(lists, havechildren);
         doc_seterr(err, errlen, "Out of memory");
         r = 0;
     }

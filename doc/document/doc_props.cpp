@@ -22,19 +22,11 @@ double mixed_double()
     return value;
 }
 
-// Child `index` of the chain, or null outside it.
-Preset *child_of(Preset *chain, int index)
-{
-    if (!chain->children || index < 0 || index >= vector_length(chain->children))
-        return nullptr;
-    return static_cast<Preset *>(vector_elementat(chain->children, index));
-}
-
 // The selection's first child, when reading over it makes sense at all.
 bool first_listed(Doc *doc, const DocSelection &sel, Preset **chain)
 {
     *chain = doc_cur(doc);
-    return *chain && sel.len() > 0 && preset_ischain(*chain) && child_of(*chain, sel.list()[0]);
+    return *chain && sel.len() > 0 && preset_ischain(*chain) && preset_childat(*chain, sel.list()[0]);
 }
 
 // A fresh state for the setter; its children named in `list` are made private before they change.
@@ -67,7 +59,7 @@ Preset *doc_childfor(Preset *chain, int i, doc_getstr_fn get)
     // Reading a name that is not recorded writes the derived one into the child.
     if (get == preset_name)
         return preset_namedchild(chain, i);
-    return child_of(chain, i);
+    return preset_childat(chain, i);
 }
 
 Preset *doc_childat(Doc *doc, int i)
@@ -75,7 +67,7 @@ Preset *doc_childat(Doc *doc, int i)
     Preset *cur = doc_cur(doc);
     if (!cur)
         return nullptr;
-    return preset_ischain(cur) ? child_of(cur, i) : cur;
+    return preset_ischain(cur) ? preset_childat(cur, i) : cur;
 }
 
 int doc_getinfo(Doc *doc, doc_getint_fn get)
@@ -121,13 +113,13 @@ const char *doc_getstr_at(Doc *doc, int i, doc_getstr_fn get)
 
 int doc_getit(Preset *chain, int index, doc_getint_fn get)
 {
-    Preset *child = child_of(chain, index);
+    Preset *child = preset_childat(chain, index);
     return child ? get(child) : -1;
 }
 
 double doc_getit_ld(Preset *chain, int index, doc_getld_fn get)
 {
-    Preset *child = child_of(chain, index);
+    Preset *child = preset_childat(chain, index);
     return child ? (double)get(child) : -1.0;
 }
 

@@ -132,6 +132,12 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
 vector *openfile(const char *name, int *havechildren, ObjMan *objman);
 // Frees a list of per-child line lists with every inner list (not the interned lines); null allowed.
 void preset_freelists(vector *lists);
+// Frees what a read answered: with `havechildren` a list of per-child lists, else one line list.
+void preset_free_read(vector *list, int havechildren);
+// The name a preset without a "PresetName" takes from its file name: the last path part (after the
+// last "/", or the last backslash in a name without one) up to its last ".", as `len` bytes at
+// `start`; "Untitled" for a null or empty name.
+void preset_default_name(const char *filename, const char **start, int *len);
 
 // Creating, owning and freeing
 Preset *preset_new_objman_base(vector *list, const char *filename, maptable *vars, int havechildren,
@@ -204,6 +210,9 @@ const char *value_prefix(const Value *value);
 int value_append(Value *value, const char *str);
 int value_length(const Value *value);
 const char *value_line(const Value *value, int i);
+// The value text of the last line: after its first "=" up to its last double quote. False when there
+// is no Value, no line, no "=", or no quote after the "=" (an unterminated line counts as absent).
+bool value_textspan(const Value *value, const char **start, size_t *len);
 int value_compare(const Value *value, const Value *other);
 // The precedence and the first two runs of digits of a key of `len` bytes, which order keys
 // before their bytes do (value_compare).

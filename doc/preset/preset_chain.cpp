@@ -14,15 +14,17 @@ vector *preset_children(Preset *ptr) { return ptr->children; }
 
 int preset_childrencount(Preset *preset) { return preset->children ? vector_length(preset->children) : 0; }
 
-static Preset *child_at(Preset *ptr, int i) { return (Preset *)vector_elementat(ptr->children, i); }
-
+Preset *preset_childat(Preset *chain, int index)
+{
+    if (!chain->children || index < 0 || index >= vector_length(chain->children))
+        return nullptr;
+    return static_cast<Preset *>(vector_elementat(chain->children, index));
+}
 
 static Preset *new_child(Preset *chain, vector *lines)
 {
     return preset_new_objman_base(lines, chain->filename, chain->vars, 0, chain->objman, chain->basedir);
 }
-
-static int retire_lines(Preset *ptr, vector *lines);
 
 // Appends one child with its line list to both vectors, or to neither.
 static int append_child(Preset *chain, Preset *child, vector *lines)
@@ -129,7 +131,7 @@ int preset_ownchildren(Preset *ptr)
         }
     }
     // The children keep their old lists, which the chain they were copied from still owns.
-    if (ptr->sharedlist == SHARED_LENT && !retire_lines(ptr, ptr->childrenlist)) {
+    if (ptr->sharedlist == SHARED_LENT && !preset_retire_lines(ptr, ptr->childrenlist)) {
         preset_freelists(lists);
         return 0;
     }
@@ -192,10 +194,7 @@ int preset_import_list(Preset *ptr, vector *list, int havechildren, int pos, cha
         return out_oom(ptr->err);
     // New lists are added to `childrenlist`, so the chain must be the one that frees its lists.
     if (!preset_makechain(ptr, nullptr) || !preset_ownchildren(ptr)) {
-        if (havechildren)
-            preset_freelists(list);
-        else
-            vector_free(list);
+        preset_free_read(list, havechildren);
         return 0;
     }
     int curlen = vector_length(ptr->children);
@@ -236,7 +235,7 @@ int preset_import(Preset *ptr, const char *filename, int pos, char *err, int err
 
 static void release_lines(void *lines) { vector_free((vector *)lines); }
 
-static int retire_lines(Preset *ptr, vector *lines)
+int preset_retire_lines(Preset *ptr, vector *lines)
 {
     // Registered on first use; a manager that has the type already refuses the second registration.
     objman_register(ptr->objman, LINES_TYPE, release_lines);
@@ -260,7 +259,7 @@ int preset_own_outerlist(Preset *ptr)
     if (!mine)
         return out_oom(ptr->err);
     // A lent vector stays for the chains that show it; the manager frees it with everything else.
-    if (ptr->sharedlist == SHARED_LENT && !retire_lines(ptr, ptr->childrenlist)) {
+    if (ptr->sharedlist == SHARED_LENT && !preset_retire_lines(ptr, ptr->childrenlist)) {
         vector_free(mine);
         return 0;
     }
@@ -281,7 +280,7 @@ int preset_deletechildren(Preset *ptr, const int *list, int len)
         int idx = list[k];
         if (idx < 0 || idx >= vector_length(ptr->children)) {
             ok = 0;
-        } else if (ptr->freechildren && !retire_lines(ptr, (vector *)vector_elementat(ptr->childrenlist, idx))) {
+        } else if (ptr->freechildren && !preset_retire_lines(ptr, (vector *)vector_elementat(ptr->childrenlist, idx))) {
             ok = 0;
         } else {
             vector_remove_elementat(ptr->children, idx);
@@ -339,10 +338,7 @@ static Preset *make_copy(Preset *old, vector *list, bool own)
     int chain = old->children != nullptr;
     Preset *ptr = preset_new_objman_base(list, old->filename, old->vars, chain, old->objman, old->basedir);
     if (!ptr) {
-        if (chain && own)
-            preset_freelists(list);
-        else
-            vector_free(list);
+        preset_free_read(list, chain && own);
         return nullptr;
     }
     if (own || !chain)
@@ -375,7 +371,7 @@ Preset *preset_copy(Preset *old)
         return nullptr;
     }
     for (int i = 0; i < vector_length(old->children); i++) {
-        Preset *child = child_at(old, i);
+        Preset *child = preset_childat(old, i);
         if (!child->copy) {
             fputs("Preset is missing it's strings\r\n", stderr);
             fflush(stderr);
@@ -407,7 +403,7 @@ int preset_repeatchain(Preset *ptr)
 int preset_repeatchain_real(Preset *ptr)
 {
     if (preset_childrencount(ptr) > 0)
-        return preset_repeatchain(child_at(ptr, 0));
+        return preset_repeatchain(preset_childat(ptr, 0));
     return preset_intprop(ptr, "Repeat_Chain", 1);
 }
 
@@ -415,7 +411,7 @@ int preset_setrepeatchain(Preset *preset, int val)
 {
     preset->childruntime = 0;
     for (int i = 0; i < preset_childrencount(preset); i++)
-        child_at(preset, i)->dwell = 0;
+        preset_childat(preset, i)->dwell = 0;
     preset->repeatchain = val;
     preset->edited = 1;
     return 1;
@@ -434,6 +430,6 @@ int preset_checkrepeatchain(Preset *ptr)
         return 0;
     // The first child's own cache now follows its new key.
     if (preset_childrencount(ptr) > 0)
-        child_at(ptr, 0)->repeatchain = ptr->repeatchain;
+        preset_childat(ptr, 0)->repeatchain = ptr->repeatchain;
     return 1;
 }

@@ -10,6 +10,8 @@ int preset_ischain(Preset *ptr);
 // The child presets, or null for a single preset.
 vector *preset_children(Preset *ptr);
 int preset_childrencount(Preset *preset);
+// Child `index` of the chain; null outside the chain and for a single preset.
+Preset *preset_childat(Preset *chain, int index);
 
 // Turns a single preset into a chain whose child 0 is the former preset; with `newname`, the chain
 // also takes that file name. A chain only takes the name.
@@ -42,6 +44,9 @@ int preset_ownchildren(Preset *ptr);
 // outer vector first takes a copy of its own (a lent vector then goes to the manager).
 int preset_lend_outerlist(Preset *ptr);
 int preset_own_outerlist(Preset *ptr);
+// Hands a line list the chain no longer shows to the manager instead of freeing it: a removed or
+// replaced child, or another chain, may still show it. 1, or 0 with "Out of memory".
+int preset_retire_lines(Preset *ptr, vector *lines);
 
 // The number of times the whole chain runs (0: forever), cached after the first read.
 int preset_repeatchain(Preset *ptr);

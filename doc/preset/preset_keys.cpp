@@ -46,19 +46,6 @@ const char *number_text(const Value *value)
     return eq ? eq + 1 : nullptr;
 }
 
-// The value text of the last line: after its first "=" up to its last double quote. False when there is
-// no line, no "=", or no quote after the "=" (an unterminated line counts as absent).
-bool text_span(const Value *value, const char **start, size_t *len)
-{
-    const char *text = number_text(value);
-    const char *quote = text ? strrchr(text, '"') : nullptr;
-    if (!quote)
-        return false;
-    *start = text;
-    *len = (size_t)(quote - text);
-    return true;
-}
-
 // A base name is a path below the base folder, whichever separator it uses; a ".." step could
 // climb out of it to any file the user may read. (Links inside the folder are the folder owner's.)
 bool below_base_folder(const char *name)
@@ -159,6 +146,17 @@ int write_bool(Preset *ptr, const char *key, int val)
 
 } // namespace
 
+bool value_textspan(const Value *value, const char **start, size_t *len)
+{
+    const char *text = number_text(value);
+    const char *quote = text ? strrchr(text, '"') : nullptr;
+    if (!quote)
+        return false;
+    *start = text;
+    *len = static_cast<size_t>(quote - text);
+    return true;
+}
+
 Value *preset_get(Preset *ptr, const char *key, int follow)
 {
     Value *value = own_value(ptr, key);
@@ -183,7 +181,7 @@ char *preset_forlabel_follow(Preset *ptr, const char *label, int follow)
 {
     const char *start;
     size_t len;
-    if (!text_span(preset_get(ptr, label, follow), &start, &len))
+    if (!value_textspan(preset_get(ptr, label, follow), &start, &len))
         return nullptr;
     if (len > TEXT_READ_MAX)
         len = TEXT_READ_MAX;
@@ -201,7 +199,7 @@ int preset_hastext(Preset *ptr, const char *label, int follow)
 {
     const char *start;
     size_t len;
-    return text_span(preset_get(ptr, label, follow), &start, &len);
+    return value_textspan(preset_get(ptr, label, follow), &start, &len);
 }
 
 char *preset_forlabel(Preset *ptr, const char *label) { return preset_forlabel_follow(ptr, label, 1); }
@@ -260,7 +258,7 @@ char *value_getstr(Value *value, char *buf, int buflen)
 {
     const char *start;
     size_t len;
-    if (!buf || buflen <= 0 || !text_span(value, &start, &len))
+    if (!buf || buflen <= 0 || !value_textspan(value, &start, &len))
         return nullptr;
     if (len > (size_t)buflen - 1)
         len = (size_t)buflen - 1;

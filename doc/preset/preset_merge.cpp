@@ -10,7 +10,6 @@
 #include "scope.h"
 #include "value_text.h"
 
-static Preset *child_at(Preset *ptr, int i) { return (Preset *)vector_elementat(ptr->children, i); }
 static Preset *preset_at(vector *presets, int i) { return (Preset *)vector_elementat(presets, i); }
 
 // The key's Value in the own table, or null.
@@ -23,7 +22,7 @@ int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
 {
     if (preset_ischain(ptr)) {
         for (int i = 0; i < preset_childrencount(ptr); i++)
-            if (!preset_appendvalues(child_at(ptr, i), prefix, list))
+            if (!preset_appendvalues(preset_childat(ptr, i), prefix, list))
                 return 0;
         return 1;
     }
@@ -111,7 +110,7 @@ static char *append_notes(Preset *ptr, char *buf, char *endbuf)
 {
     if (preset_ischain(ptr)) {
         for (int i = 0; i < preset_childrencount(ptr); i++)
-            buf = append_notes(child_at(ptr, i), buf, endbuf);
+            buf = append_notes(preset_childat(ptr, i), buf, endbuf);
         return buf;
     }
     const char *keys[] = {preset_isjun5(ptr) ? "Label17" : "Program_Description", "Preset_Notes"};

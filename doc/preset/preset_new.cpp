@@ -153,14 +153,6 @@ void preset_free(Preset *ptr)
     xfree(ptr);
 }
 
-static void free_read_result(vector *list, int havechildren)
-{
-    if (havechildren)
-        for (int i = 0; i < vector_length(list); i++)
-            vector_free((vector *)vector_elementat(list, i));
-    vector_free(list);
-}
-
 // Fills the name cache with the value text of the last "PresetName" record (after its "=", up to its
 // last quote); a record without a closing quote leaves it empty. 0 only when memory runs out.
 static int cache_name(Preset *ptr)
@@ -168,12 +160,11 @@ static int cache_name(Preset *ptr)
     Value *value = preset_own(ptr, "PresetName");
     if (!value || value_length(value) < 1)
         return 1;
-    const char *line = value_line(value, value_length(value) - 1);
-    const char *eq = strchr(line, '=');
-    const char *end = strrchr(line, '"');
-    if (!eq || !end || end <= eq)
+    const char *start;
+    size_t len;
+    if (!value_textspan(value, &start, &len))
         return 1;
-    char *text = xstrndup(eq + 1, end - eq - 1);
+    char *text = xstrndup(start, len);
     if (!text)
         return out_oom(ptr->err);
     ptr->name = objman_add_string(ptr->objman, text);
@@ -189,7 +180,7 @@ Preset *preset_new_from_file_objman_base(const char *filename, maptable *vars, O
         return nullptr;
     Preset *ptr = preset_new_objman_base(list, filename, vars, havechildren, objman, base);
     if (!ptr) {
-        free_read_result(list, havechildren);
+        preset_free_read(list, havechildren);
         return nullptr;
     }
     preset_ownlist(ptr);

@@ -64,7 +64,7 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
 int child_printcsv(Preset *ptr, FILE *out)
 {
     for (int i = 0; i < preset_childrencount(ptr); i++)
-        if (!preset_printcsv_one(preset_at(ptr->children, i), out))
+        if (!preset_printcsv_one(preset_childat(ptr, i), out))
             return 0;
     return 1;
 }
@@ -101,7 +101,7 @@ int64_t preset_getrepeat(Preset *ptr)
 int preset_freqlist_fits(Preset *ptr)
 {
     for (int i = 0; i < preset_childrencount(ptr); i++)
-        if (!preset_freqlist_fits(preset_at(ptr->children, i)))
+        if (!preset_freqlist_fits(preset_childat(ptr, i)))
             return 0;
     if (preset_ischain(ptr))
         return 1;
@@ -131,7 +131,7 @@ int preset_printfreqlist(Preset *ptr, FILE *out)
         return printchildfreq(ptr, out);
     int ok = 1;
     for (int i = 0; i < preset_childrencount(ptr); i++)
-        if (!printchildfreq(preset_at(ptr->children, i), out))
+        if (!printchildfreq(preset_childat(ptr, i), out))
             ok = 0;
     return ok;
 }
@@ -140,7 +140,7 @@ void preset_printfield(Preset *ptr, const char *field, FILE *out)
 {
     if (preset_ischain(ptr)) {
         for (int i = 0; i < preset_childrencount(ptr); i++)
-            preset_printfield(preset_at(ptr->children, i), field, out);
+            preset_printfield(preset_childat(ptr, i), field, out);
         return;
     }
     if (Value *value = preset_get(ptr, field, 1))

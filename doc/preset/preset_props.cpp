@@ -15,21 +15,18 @@ char *cached_text(Preset *ptr, char **cache, const char *key, const char *def_va
     return *cache ? *cache : const_cast<char *>(def_val);
 }
 
-// The name a preset without a "PresetName" takes from its file: the last path part without its extension.
+// The default name of the preset's file (preset_default_name), taken from at most the first 1023
+// bytes of the file name.
 char *derived_name(Preset *ptr)
 {
-    const char *file = ptr->filename;
-    if (!file || !*file)
-        return objman_add_string(ptr->objman, "Untitled");
-    char buf[1024];
-    snprintf(buf, sizeof buf, "%s", file);
-    char *base = strrchr(buf, '/');
-    if (!base)
-        base = strrchr(buf, '\\');
-    base = base ? base + 1 : buf;
-    if (char *dot = strrchr(base, '.'))
-        *dot = '\0';
-    return objman_add_string(ptr->objman, base);
+    char file[1024];
+    snprintf(file, sizeof file, "%s", ptr->filename ? ptr->filename : "");
+    const char *start;
+    int len;
+    preset_default_name(file, &start, &len);
+    char name[sizeof file];
+    snprintf(name, sizeof name, "%.*s", len, start);
+    return objman_add_string(ptr->objman, name);
 }
 
 } // namespace

@@ -54,12 +54,6 @@ static vector *newlist(Reader *rd)
     return v;
 }
 
-static void free_list(vector *list)
-{
-    if (list)
-        vector_free(list);
-}
-
 void preset_freelists(vector *lists)
 {
     if (!lists)
@@ -67,6 +61,14 @@ void preset_freelists(vector *lists)
     for (int i = 0; i < vector_length(lists); i++)
         vector_free((vector *)vector_elementat(lists, i));
     vector_free(lists);
+}
+
+void preset_free_read(vector *list, int havechildren)
+{
+    if (havechildren)
+        preset_freelists(list);
+    else
+        vector_free(list);
 }
 
 static bool blank(const char *s)
@@ -220,7 +222,7 @@ static int block_start(Reader *rd)
 {
     if (!rd->seenstart) {
         // Settings before the first block start only count when no block follows.
-        free_list(rd->r.list);
+        vector_free(rd->r.list);
         rd->r.list = nullptr;
         rd->seenstart = 1;
     } else if (!rd->r.children) {
@@ -233,7 +235,7 @@ static int block_start(Reader *rd)
         rd->r.list = nullptr;
     } else {
         // A block left open when the next one starts is dropped.
-        free_list(rd->r.list);
+        vector_free(rd->r.list);
         rd->r.list = nullptr;
     }
     rd->r.list = newlist(rd);
@@ -251,7 +253,7 @@ static int block_end(Reader *rd)
     return 1;
 }
 
-static void default_name(const char *name, const char **start, int *len)
+void preset_default_name(const char *name, const char **start, int *len)
 {
     if (!name || !*name) {
         *start = "Untitled";
@@ -277,7 +279,7 @@ static int add_default_name(Reader *rd)
             return 1;
     const char *start;
     int len;
-    default_name(rd->r.name, &start, &len);
+    preset_default_name(rd->r.name, &start, &len);
     // Shorten the name rather than the record: a cut-off closing quote would swallow the next record.
     char line[1024];
     int room = (int)sizeof line - 1 - 12 - 3;
@@ -300,7 +302,7 @@ static vector *finish(Reader *rd, int *havechildren)
     }
     if (rd->r.children) {
         // The block still open at the end of input was never closed: it is dropped.
-        free_list(rd->r.list);
+        vector_free(rd->r.list);
         rd->r.list = nullptr;
         result = rd->r.children;
         rd->r.children = nullptr;
@@ -363,7 +365,7 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
     }
     result = finish(&rd, havechildren);
 done:
-    free_list(rd.r.list);
+    vector_free(rd.r.list);
     preset_freelists(rd.r.children);
     if (rd.r.buf)
         out_free(rd.r.buf);
@@ -387,10 +389,7 @@ vector *openfile(const char *name, int *havechildren, ObjMan *objman)
     // A read error looks like the end of the file to the reader; never pass a cut-short preset on.
     if (result && ferror(file)) {
         out_errf(err, 1, "Unable to open preset file %s", name);
-        if (havechildren && *havechildren)
-            preset_freelists(result);
-        else
-            free_list(result);
+        preset_free_read(result, havechildren && *havechildren);
         result = nullptr;
     }
     io_free(io);

@@ -11,27 +11,6 @@
 
 namespace {
 
-// The same type under which the chain module hands retired lists to the manager.
-constexpr const char *LINES_TYPE = "preset_Lines";
-
-void release_lines(void *lines) { vector_free(static_cast<vector *>(lines)); }
-
-int give_to_manager(Preset *ptr, vector *lines)
-{
-    // Registered on first use; a second registration is refused and the first one stands.
-    objman_register(ptr->objman, LINES_TYPE, release_lines);
-    if (!objman_add(ptr->objman, LINES_TYPE, lines))
-        return out_oom(ptr->err);
-    return 1;
-}
-
-Preset *child_at(Preset *chain, int index)
-{
-    if (!chain->children || index < 0 || index >= vector_length(chain->children))
-        return nullptr;
-    return static_cast<Preset *>(vector_elementat(chain->children, index));
-}
-
 // A copy of a pointer vector sized to its length: history copies of big chains are made on every
 // edit, and most of them never grow.
 vector *copy_pointers(const vector *old)
@@ -90,7 +69,7 @@ int replace_by_copy(Preset *chain, int index, Preset *old)
     if (chain->freechildren) {
         // The chain frees the lists it shows: the old list, still shown by the old child elsewhere,
         // goes to the manager, and the new one becomes the chain's instead of the child's.
-        if (!give_to_manager(chain, static_cast<vector *>(vector_elementat(chain->childrenlist, index))))
+        if (!preset_retire_lines(chain, static_cast<vector *>(vector_elementat(chain->childrenlist, index))))
             return 0;
         mine->freelist = 0;
     }
@@ -105,7 +84,7 @@ int replace_by_copy(Preset *chain, int index, Preset *old)
 int drop_derived_names(Preset *ptr)
 {
     for (int i = 0; i < vector_length(ptr->children); i++) {
-        Preset *child = child_at(ptr, i);
+        Preset *child = preset_childat(ptr, i);
         if (!child || !child->edited)
             continue;
         vector *lines = static_cast<vector *>(vector_elementat(ptr->childrenlist, i));
@@ -162,7 +141,7 @@ Preset *preset_sharedcopy(Preset *old)
 
 int preset_unshare_child(Preset *chain, int index)
 {
-    Preset *old = child_at(chain, index);
+    Preset *old = preset_childat(chain, index);
     if (!old)
         return 1;
     Preset *mine = old->children ? nullptr : clone_child(old);
@@ -183,7 +162,7 @@ int preset_unshare_list(Preset *chain, const int *list, int len)
 
 Preset *preset_namedchild(Preset *chain, int index)
 {
-    Preset *child = child_at(chain, index);
+    Preset *child = preset_childat(chain, index);
     if (!child || child->name)
         return child;
     // Cached from the child's own record, the name is the same in every state sharing the child.
@@ -192,7 +171,7 @@ Preset *preset_namedchild(Preset *chain, int index)
     // Otherwise reading the name writes one into the child, which must be this chain's own first.
     if (!preset_unshare_child(chain, index))
         return nullptr;
-    return child_at(chain, index);
+    return preset_childat(chain, index);
 }
 
 int preset_share_prepare_save(Preset *chain)
@@ -216,7 +195,7 @@ int preset_shared_import_list(Preset *ptr, vector *list, int havechildren, int p
     int count = vector_length(ptr->children);
     for (int i = before; i < count; i++) {
         vector *lines = static_cast<vector *>(vector_elementat(ptr->childrenlist, i));
-        if (!give_to_manager(ptr, lines)) {
+        if (!preset_retire_lines(ptr, lines)) {
             // Children whose lists nobody owns cannot stay: drop them and free their lists.
             for (int k = count - 1; k >= i; k--) {
                 vector_free(static_cast<vector *>(vector_elementat(ptr->childrenlist, k)));
