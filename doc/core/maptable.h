@@ -8,7 +8,7 @@
 //   keys   - copied on put and freed with their entry (`mt_copies_keys`, the default), or only
 //            referred to, so the caller keeps them alive (maptable_copy_keys(t, 0), pointer mode);
 //   values - handed back to the caller when they leave the table, unless the table releases them:
-//            through `mp_free` when the procs have one, else with xfree when `mt_freevalues` is set;
+//            through `mp_free` when the procs have one, else with xfree under `mt_freevalues`;
 //   string tables (`mt_contains_strings`) copy each value on put and free the copy.
 //
 // Answers: a lookup answers null both for an absent key and for a key holding null; maptable_find
@@ -39,8 +39,8 @@ struct mapelement {
 };
 
 struct maptable {
-    int mt_count;     // occupied slots
-    int mt_allocated; // slots, 2^k - 1
+    int mt_count;             // occupied slots
+    int mt_allocated;         // slots, 2^k - 1
     int mt_freevalues;        // values leaving the table are freed with xfree, when no mp_free
     int mt_copies_keys;       // text keys are copied and freed by the table
     int mt_keys_are_pointers; // keys are compared as addresses, never read, never copied

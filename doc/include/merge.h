@@ -32,11 +32,11 @@ typedef struct maptable maptable;
  * runs out. */
 DOC_API maptable *maptable_string_create(int size);
 /* Stores a copy of `value` (null is kept as null) under a copy of `key`, freeing the copy it
- * replaces. Answers null, or MAPTABLE_FAILED when `map` or `key` is null or memory runs out (the map
- * is then unchanged). */
+ * replaces. Answers null, or MAPTABLE_FAILED when `map` or `key` is null or memory runs out (the
+ * map is then unchanged). */
 DOC_API void *maptable_put(maptable *map, const char *key, void *value);
-/* The map's copy of the value under `key`, valid until it is replaced or the map is freed; null when
- * absent or stored as null; MAPTABLE_FAILED when `map` is null. */
+/* The map's copy of the value under `key`, valid until it is replaced or the map is freed; null
+ * when absent or stored as null; MAPTABLE_FAILED when `map` is null. */
 DOC_API void *maptable_get(maptable *table, const char *key);
 /* Frees the map and its copies; null is allowed. */
 DOC_API void maptable_free(maptable *table);
