@@ -1,3 +1,5 @@
+// The About box: a fixed-size tool window over its main window, closed with Escape; closing it
+// tells the window that it has none.
 #include "about.h"
 
 #include "app.h"

@@ -1,3 +1,5 @@
+// The process-wide lists and settings behind `app`, and the start-up that opens one window per
+// file named, reporting files that did not open on the standard error stream.
 #include "app.h"
 
 #include "form1.h"

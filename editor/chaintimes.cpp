@@ -1,3 +1,5 @@
+// The run-time cache of a chain: run times fetched once per row, starts summed lazily up to the
+// row asked for, and edits that forget only what they changed.
 #include "chaintimes.h"
 
 #include <algorithm>

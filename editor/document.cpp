@@ -1,3 +1,5 @@
+// The document bridge: each window command becomes calls into the library, after which the view
+// is refreshed and the selection put back where the children went.
 #include "document.h"
 
 #include "app.h"
@@ -185,6 +187,11 @@ int Document::saveAs(const QString &filename, const Selection &list)
 QString Document::filename()
 {
     return doc ? fromLibrary(doc_filename(doc)) : QString();
+}
+
+int Document::repeatChain()
+{
+    return doc ? doc_repeatchain(doc) : INT_MIN;
 }
 
 QString Document::runtime()
@@ -571,6 +578,9 @@ int Document::setInt(int val, const Selection &list, IntSetter proc)
     return setNumber(val, list, proc);
 }
 
+// Answers 0 whatever the library did: the window decides whether a text was committed by the
+// selection alone (Form1::committed), so no caller reads the answer. It stays an int so that every
+// property setter of the bridge has the same shape.
 int Document::setStr(const QString &str, const Selection &list, bool reload, StrSetter proc)
 {
     if (!haveDoc())

@@ -33,6 +33,8 @@ public:
     int saveAs(const QString &filename, const Selection &list);
     QString filename();
     QString runtime();
+    // The chain's repeat count; INT_MIN without a document.
+    int repeatChain();
     int undo(const Selection &list);
     int redo();
 

@@ -1,3 +1,5 @@
+// Decoding and encoding of the library's 8-bit strings: UTF-8 when the bytes are valid UTF-8,
+// else Windows-1252, with the single-byte texts remembered so that they are written back alike.
 #include "eightbit.h"
 
 #include <QCache>

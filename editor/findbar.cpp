@@ -1,3 +1,5 @@
+// The search field: matches by case-insensitive substring over the list's names, found again on
+// every step so that edits of the chain meanwhile are seen.
 #include "findbar.h"
 
 #include "listselection.h"

@@ -1,3 +1,5 @@
+// The main window's state and commands: file flows with their prompts, Edit commands routed by
+// focus, the display calls of the bridge, the title and the selection label.
 #include "form1.h"
 
 #include "about.h"
@@ -309,7 +311,7 @@ void Form1::restoreState(int editedFlag, const int *sel_list, int sel_count)
     selectIndices(presetsList, sel.data(), static_cast<int>(sel.size()));
     setRuntime(doc.runtime());
     if (doc.handle())
-        setRepeatChain(doc_repeatchain(doc.handle()));
+        setRepeatChain(doc.repeatChain());
 }
 
 void Form1::aboutClosed()

@@ -1,3 +1,5 @@
+// The logo drawn with QPainter (a tile, a sine trace and three chain links) and the window icon
+// made from it.
 #include "icon.h"
 
 #include <QLinearGradient>

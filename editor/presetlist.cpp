@@ -1,3 +1,5 @@
+// The list of children: a delegate that draws run times and starts beside the names, internal
+// drags that move the selected children, and dropped files handed on for import.
 #include "presetlist.h"
 
 #include "chaintimes.h"

@@ -1,3 +1,5 @@
+// The toolkit layer on Qt: file dialogs with the program's filter strings, message boxes wide
+// enough for their caption, the clipboard and the desktop's handler for the help page.
 #include "qttoolkit.h"
 
 #include <QApplication>

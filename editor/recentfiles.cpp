@@ -1,3 +1,5 @@
+// The recent files in QSettings, and the Open Recent menu filled anew each time it opens, with
+// files that no longer exist greyed.
 #include "recentfiles.h"
 
 #include <QDir>

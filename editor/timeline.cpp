@@ -1,3 +1,5 @@
+// Painting of the timeline from the chain's cached times and the list's selection runs, its tool
+// tips, and the clicks that select the child under the mouse.
 #include "timeline.h"
 
 #include "chaintimes.h"

@@ -1,3 +1,5 @@
+// The scripted toolkit: each question takes the next scripted answer, and one without an answer
+// is recorded as unanswered so that the test fails.
 #include "faketoolkit.h"
 
 void FakeToolkit::reset()

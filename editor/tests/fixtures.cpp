@@ -1,3 +1,5 @@
+// The shared fixtures: a settings folder of each test program's own, preset files written with
+// CR LF, windows opened on them, and the list's names and selection as plain lists.
 #include "fixtures.h"
 
 #include "app.h"
