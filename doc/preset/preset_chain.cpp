@@ -21,13 +21,15 @@ Preset *preset_childat(Preset *chain, int index)
     return static_cast<Preset *>(vector_elementat(chain->children, index));
 }
 
-static Preset *new_child(Preset *chain, vector *lines)
+namespace {
+
+Preset *new_child(Preset *chain, vector *lines)
 {
     return preset_new_objman_base(lines, chain->filename, chain->vars, 0, chain->objman, chain->basedir);
 }
 
 // Appends one child with its line list to both vectors, or to neither.
-static int append_child(Preset *chain, Preset *child, vector *lines)
+int append_child(Preset *chain, Preset *child, vector *lines)
 {
     if (!preset_own_outerlist(chain))
         return 0;
@@ -41,11 +43,11 @@ static int append_child(Preset *chain, Preset *child, vector *lines)
 }
 
 // A new line list holding the same lines; null when memory runs out.
-static vector *copy_lines(const vector *lines) { return lines ? vector_copy(lines) : vector_pointer_init(0); }
+vector *copy_lines(const vector *lines) { return lines ? vector_copy(lines) : vector_pointer_init(0); }
 
 // The preset's current lines as a new, owned list: its `copy` while that is its image, else
 // regenerated from its key table.
-static vector *current_lines(Preset *ptr)
+vector *current_lines(Preset *ptr)
 {
     vector *lines = ptr->edited ? vector_pointer_init(0) : copy_lines(ptr->copy);
     if (!lines) {
@@ -60,7 +62,7 @@ static vector *current_lines(Preset *ptr)
 }
 
 // Child 0 of the new chain is the former preset; its line list passes to the chain.
-static int chain_from_single(Preset *ptr)
+int chain_from_single(Preset *ptr)
 {
     // The chain keeps the former preset's keys, which must not depend on a line list it may free.
     if (!preset_keys_complete(ptr))
@@ -97,6 +99,8 @@ static int chain_from_single(Preset *ptr)
     return 1;
 }
 
+} // namespace
+
 int preset_makechain(Preset *ptr, const char *newname)
 {
     ptr->childruntime = 0;
@@ -123,7 +127,7 @@ int preset_ownchildren(Preset *ptr)
     if (!lists)
         return out_oom(ptr->err);
     for (int i = 0; i < vector_length(ptr->childrenlist); i++) {
-        vector *lines = copy_lines((const vector *)vector_elementat(ptr->childrenlist, i));
+        vector *lines = copy_lines(static_cast<const vector *>(vector_elementat(ptr->childrenlist, i)));
         if (!lines || vector_append_element(lists, lines) < 0) {
             vector_free(lines);
             preset_freelists(lists);
@@ -151,7 +155,7 @@ int preset_swap(Preset *ptr, int pos, int curlen)
         return 1;
     if (!preset_own_outerlist(ptr))
         return 0;
-    void **saved = (void **)xmalloc(sizeof(void *) * 2 * (size_t)count);
+    void **saved = static_cast<void **>(xmalloc(sizeof(void *) * 2 * static_cast<size_t>(count)));
     if (!saved)
         return out_oom(ptr->err);
     for (int k = 0; k < count; k++) {
@@ -170,21 +174,25 @@ int preset_swap(Preset *ptr, int pos, int curlen)
     return 1;
 }
 
+namespace {
+
 // Adds one child per line list of `lists` from index `from` on; the lists that do not become a
 // child's are freed. The outer vector stays the caller's.
-static int add_children(Preset *ptr, vector *lists, int from)
+int add_children(Preset *ptr, vector *lists, int from)
 {
     for (int i = from; i < vector_length(lists); i++) {
-        vector *lines = (vector *)vector_elementat(lists, i);
+        vector *lines = static_cast<vector *>(vector_elementat(lists, i));
         Preset *child = new_child(ptr, lines);
         if (!child || !append_child(ptr, child, lines)) {
             for (int k = i; k < vector_length(lists); k++)
-                vector_free((vector *)vector_elementat(lists, k));
+                vector_free(static_cast<vector *>(vector_elementat(lists, k)));
             return 0;
         }
     }
     return 1;
 }
+
+} // namespace
 
 int preset_import_list(Preset *ptr, vector *list, int havechildren, int pos, char *err, int errlen)
 {
@@ -233,7 +241,11 @@ int preset_import(Preset *ptr, const char *filename, int pos, char *err, int err
 // the removed child still points at its list, and the manager keeps everything a document made.
 #define LINES_TYPE "preset_Lines"
 
-static void release_lines(void *lines) { vector_free((vector *)lines); }
+namespace {
+
+void release_lines(void *lines) { vector_free(static_cast<vector *>(lines)); }
+
+} // namespace
 
 int preset_retire_lines(Preset *ptr, vector *lines)
 {
@@ -280,7 +292,7 @@ int preset_deletechildren(Preset *ptr, const int *list, int len)
         int idx = list[k];
         if (idx < 0 || idx >= vector_length(ptr->children)) {
             ok = 0;
-        } else if (ptr->freechildren && !preset_retire_lines(ptr, (vector *)vector_elementat(ptr->childrenlist, idx))) {
+        } else if (ptr->freechildren && !preset_retire_lines(ptr, static_cast<vector *>(vector_elementat(ptr->childrenlist, idx)))) {
             ok = 0;
         } else {
             vector_remove_elementat(ptr->children, idx);
@@ -294,7 +306,9 @@ int preset_deletechildren(Preset *ptr, const int *list, int len)
     return ok;
 }
 
-static void exchange(Preset *ptr, int a, int b)
+namespace {
+
+void exchange(Preset *ptr, int a, int b)
 {
     preset_assert_writable(ptr);
     vector *vecs[] = {ptr->children, ptr->childrenlist};
@@ -304,6 +318,8 @@ static void exchange(Preset *ptr, int a, int b)
         vector_set_elementat(vec, first, b);
     }
 }
+
+} // namespace
 
 int preset_move_up(Preset *ptr, const int *list, int len)
 {
@@ -331,9 +347,11 @@ int preset_move_down(Preset *ptr, const int *list, int len)
     return 1;
 }
 
+namespace {
+
 // A new preset like `old` from `list`, owning `list` (and for a chain its per-child lists only when
 // `own`); on failure `list` is freed, with its elements when `own`.
-static Preset *make_copy(Preset *old, vector *list, bool own)
+Preset *make_copy(Preset *old, vector *list, bool own)
 {
     int chain = old->children != nullptr;
     Preset *ptr = preset_new_objman_base(list, old->filename, old->vars, chain, old->objman, old->basedir);
@@ -346,6 +364,8 @@ static Preset *make_copy(Preset *old, vector *list, bool own)
     ptr->repeatchain = old->repeatchain;
     return ptr;
 }
+
+} // namespace
 
 Preset *preset_fastcopy(Preset *old)
 {

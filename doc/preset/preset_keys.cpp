@@ -260,8 +260,8 @@ char *value_getstr(Value *value, char *buf, int buflen)
     size_t len;
     if (!buf || buflen <= 0 || !value_textspan(value, &start, &len))
         return nullptr;
-    if (len > (size_t)buflen - 1)
-        len = (size_t)buflen - 1;
+    if (len > static_cast<size_t>(buflen) - 1)
+        len = static_cast<size_t>(buflen) - 1;
     memcpy(buf, start, len);
     buf[len] = '\0';
     return buf;

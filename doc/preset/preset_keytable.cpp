@@ -48,7 +48,7 @@ Arena *arena_of(Preset *ptr) { return &ptr->objman->arena; }
 const char *line_key(const char *line, size_t *len)
 {
     const char *eq = strchr(line, '=');
-    *len = eq && eq > line ? (size_t)(eq - line - 1) : 0;
+    *len = eq && eq > line ? static_cast<size_t>(eq - line - 1) : 0;
     return line + (*len ? 1 : 0);
 }
 
@@ -86,11 +86,11 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
     int room = t->room ? t->room * 2 : want;
     while (room < want)
         room *= 2;
-    KeyEntry *entries = (KeyEntry *)arena_alloc(arena_of(ptr), sizeof(KeyEntry) * (size_t)room);
+    KeyEntry *entries = static_cast<KeyEntry *>(arena_alloc(arena_of(ptr), sizeof(KeyEntry) * static_cast<size_t>(room)));
     if (!entries)
         return out_oom(ptr->err);
     if (t->count)
-        memcpy(entries, t->entries, sizeof(KeyEntry) * (size_t)t->count);
+        memcpy(entries, t->entries, sizeof(KeyEntry) * static_cast<size_t>(t->count));
     // The old arrays stay in the arena until the manager goes.
     t->entries = entries;
     t->room = room;
@@ -98,16 +98,16 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
     if (room <= SMALL_TABLE)
         return true;
     uint32_t slots = 32;
-    while (slots < (uint32_t)room * 2)
+    while (slots < static_cast<uint32_t>(room) * 2)
         slots *= 2;
-    uint32_t *index = (uint32_t *)arena_alloc(arena_of(ptr), sizeof(uint32_t) * (size_t)slots);
+    uint32_t *index = static_cast<uint32_t *>(arena_alloc(arena_of(ptr), sizeof(uint32_t) * static_cast<size_t>(slots)));
     if (!index)
         return out_oom(ptr->err);
     t->index = index;
     t->mask = slots - 1;
     for (int pos = 0; pos < t->count; pos++) {
         const KeyEntry &e = t->entries[pos];
-        t->index[find_slot(t, e.key, strlen(e.key), e.hash)] = (uint32_t)pos + 1;
+        t->index[find_slot(t, e.key, strlen(e.key), e.hash)] = static_cast<uint32_t>(pos) + 1;
     }
     return true;
 }
@@ -123,7 +123,7 @@ KeyEntry *enter(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t 
         return nullptr;
     }
     if (t->index)
-        t->index[find_slot(t, key, len, hash)] = (uint32_t)t->count + 1;
+        t->index[find_slot(t, key, len, hash)] = static_cast<uint32_t>(t->count) + 1;
     KeyEntry *e = &t->entries[t->count++];
     *e = KeyEntry{interned, value, hash};
     if (value)
@@ -150,7 +150,7 @@ KeyEntry *look_in_image(Preset *ptr, KeyTable *t, const char *key, size_t len, u
 {
     Value *value = nullptr;
     int n = vector_length(t->image);
-    const char *const *lines = (const char *const *)t->image->data;
+    const char *const *lines = reinterpret_cast<const char *const *>(t->image->data);
     for (int i = 0; i < n; i++) {
         const char *line = lines[i];
         if (!line[0] || line[1] != key[0] || !matches(line, key, len))
@@ -172,7 +172,7 @@ KeyEntry *look_in_image(Preset *ptr, KeyTable *t, const char *key, size_t len, u
 
 KeyTable *keytable_new(Preset *ptr, const vector *image)
 {
-    KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
+    KeyTable *t = static_cast<KeyTable *>(objman_alloc(ptr->objman, sizeof(KeyTable)));
     if (!t) {
         out_oom(ptr->err);
         return nullptr;
@@ -233,7 +233,7 @@ int preset_keys_complete(Preset *ptr)
     if (!reserve(ptr, t, t->count + n))
         return 0;
     for (int i = 0; i < n; i++) {
-        const char *line = (const char *)vector_elementat(t->image, i);
+        const char *line = static_cast<const char *>(vector_elementat(t->image, i));
         size_t len;
         const char *key = line_key(line, &len);
         uint32_t hash = uniq_hash(key, len);
@@ -255,11 +255,15 @@ int preset_keys_complete(Preset *ptr)
     return 1;
 }
 
-static int count_value(Value *, void *context)
+namespace {
+
+int count_value(Value *, void *context)
 {
-    ++*(int *)context;
+    ++*static_cast<int *>(context);
     return 0;
 }
+
+} // namespace
 
 int preset_keycount(Preset *ptr)
 {
@@ -321,7 +325,7 @@ struct UnderWalk {
 // A Value of the preset underneath, unless the table above has the key.
 int visit_under(Value *value, void *context)
 {
-    UnderWalk *walk = (UnderWalk *)context;
+    UnderWalk *walk = static_cast<UnderWalk *>(context);
     size_t len = strlen(value->prefix);
     if (find(walk->over, value->prefix, len, uniq_hash(value->prefix, len)))
         return 0;
@@ -352,7 +356,7 @@ int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void 
 KeyTable *keytable_over(Preset *ptr, Preset *old)
 {
     KeyTable *own = old->prefixes;
-    KeyTable *t = (KeyTable *)objman_alloc(ptr->objman, sizeof(KeyTable));
+    KeyTable *t = static_cast<KeyTable *>(objman_alloc(ptr->objman, sizeof(KeyTable)));
     if (!t || !own) {
         out_oom(ptr->err);
         return nullptr;

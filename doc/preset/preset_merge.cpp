@@ -10,13 +10,17 @@
 #include "scope.h"
 #include "value_text.h"
 
-static Preset *preset_at(vector *presets, int i) { return (Preset *)vector_elementat(presets, i); }
+namespace {
+
+Preset *preset_at(vector *presets, int i) { return static_cast<Preset *>(vector_elementat(presets, i)); }
 
 // The key's Value in the own table, or null.
-static Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }
+Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }
 
 // The key's Value in the own table, entered there empty when the key is new.
-static Value *own_value_create(Preset *ptr, const char *key) { return preset_own_writable(ptr, key, 1); }
+Value *own_value_create(Preset *ptr, const char *key) { return preset_own_writable(ptr, key, 1); }
+
+} // namespace
 
 int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
 {
@@ -30,10 +34,14 @@ int preset_appendvalues(Preset *ptr, const char *prefix, vector *list)
     return value ? value_appendvalues(value, list) : 1;
 }
 
-static int collect_value(Value *value, void *context)
+namespace {
+
+int collect_value(Value *value, void *context)
 {
-    return vector_append_element((vector *)context, value) < 0 ? 1 : 0;
+    return vector_append_element(static_cast<vector *>(context), value) < 0 ? 1 : 0;
 }
+
+} // namespace
 
 vector *getvalues(Preset *ptr)
 {
@@ -50,7 +58,7 @@ vector *sortkeys(Preset *ptr)
 {
     vector *values = getvalues(ptr);
     if (values) {
-        Value **data = (Value **)vector_getdata(values);
+        Value **data = static_cast<Value **>(vector_getdata(values));
         std::sort(data, data + vector_length(values),
                   [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
     }
@@ -105,8 +113,10 @@ int preset_mergelabel(Preset *ptr, vector *presets, const char *prefix)
     return 1;
 }
 
+namespace {
+
 // Appends the description and the notes of a single preset, or of every child of a chain.
-static char *append_notes(Preset *ptr, char *buf, char *endbuf)
+char *append_notes(Preset *ptr, char *buf, char *endbuf)
 {
     if (preset_ischain(ptr)) {
         for (int i = 0; i < preset_childrencount(ptr); i++)
@@ -119,6 +129,8 @@ static char *append_notes(Preset *ptr, char *buf, char *endbuf)
             buf = value_appendstring_check(value, buf, endbuf, 1);
     return buf;
 }
+
+} // namespace
 
 int preset_getnotes(Preset *ptr, vector *presets)
 {
@@ -148,14 +160,16 @@ int preset_mergeall(Preset *ptr, vector *presets)
         if (!lines || !preset_appendallvalues(preset_at(presets, i), lines.get()))
             return 0;
         for (int j = 0; j < vector_length(lines.get()); j++)
-            if (!preset_add(ptr, (const char *)vector_elementat(lines.get(), j)))
+            if (!preset_add(ptr, static_cast<const char *>(vector_elementat(lines.get(), j))))
                 return 0;
     }
     ptr->edited = 1;
     return 1;
 }
 
-static int merge_lists_and_notes(Preset *ptr, vector *presets)
+namespace {
+
+int merge_lists_and_notes(Preset *ptr, vector *presets)
 {
     for (const char *key : {"Loaded_Programs", "Loaded_Frequencies", "List5"})
         if (!preset_mergelabel(ptr, presets, key))
@@ -167,6 +181,8 @@ static int merge_lists_and_notes(Preset *ptr, vector *presets)
         return 0;
     return !preset_isjun5(ptr) || preset_emptyprefix(ptr, "Label17");
 }
+
+} // namespace
 
 int preset_merge(Preset *ptr, vector *presets, int everything)
 {

@@ -4,17 +4,21 @@
 #include "preset.h"
 #include "xmalloc.h"
 
+namespace {
+
 // Release routines in the manager's shape.
-static void preset_release(void *object)
+void preset_release(void *object)
 {
-    Preset *ptr = (Preset *)object;
+    Preset *ptr = static_cast<Preset *>(object);
     // The manager is being freed already; a preset that owns it must not free it a second time.
     ptr->freeobjman = 0;
     preset_free(ptr);
 }
 
-static void value_release(void *object) { value_free((Value *)object); }
-static void map_release(void *object) { maptable_free((maptable *)object); }
+void value_release(void *object) { value_free(static_cast<Value *>(object)); }
+void map_release(void *object) { maptable_free(static_cast<maptable *>(object)); }
+
+} // namespace
 
 int preset_register(ObjMan *objman)
 {
@@ -43,7 +47,9 @@ ObjMan *preset_mkobjman(void)
     return objman;
 }
 
-static int fill_single(Preset *ptr, vector *list)
+namespace {
+
+int fill_single(Preset *ptr, vector *list)
 {
     ptr->copy = list;
     // The lines are grouped by key when something first asks for a key.
@@ -54,7 +60,7 @@ static int fill_single(Preset *ptr, vector *list)
     return 1;
 }
 
-static int fill_chain(Preset *ptr, vector *lists)
+int fill_chain(Preset *ptr, vector *lists)
 {
     ptr->childrenlist = lists;
     if (!(ptr->prefixes = keytable_new(ptr, nullptr)))
@@ -62,7 +68,7 @@ static int fill_chain(Preset *ptr, vector *lists)
     if (!(ptr->children = vector_pointer_init(0)))
         return out_oom(ptr->err);
     for (int i = 0; i < vector_length(lists); i++) {
-        Preset *child = preset_new_objman_base((vector *)vector_elementat(lists, i), ptr->filename, ptr->vars,
+        Preset *child = preset_new_objman_base(static_cast<vector *>(vector_elementat(lists, i)), ptr->filename, ptr->vars,
                                                0, ptr->objman, ptr->basedir);
         if (!child)
             return 0;
@@ -72,11 +78,13 @@ static int fill_chain(Preset *ptr, vector *lists)
     return 1;
 }
 
+} // namespace
+
 Preset *preset_new_objman_base(vector *list, const char *filename, maptable *vars, int havechildren,
                                ObjMan *objman, const char *base)
 {
     Out *err = objman_err(objman);
-    Preset *ptr = (Preset *)xcalloc(1, sizeof(Preset));
+    Preset *ptr = static_cast<Preset *>(xcalloc(1, sizeof(Preset)));
     if (!ptr) {
         out_oom(err);
         return nullptr;
@@ -115,7 +123,7 @@ int preset_isjun5(Preset *ptr)
     if (ptr->isJun5 < 0) {
         ptr->isJun5 = 0;
         for (int i = 0; ptr->copy && i < vector_length(ptr->copy); i++) {
-            const char *line = (const char *)vector_elementat(ptr->copy, i);
+            const char *line = static_cast<const char *>(vector_elementat(ptr->copy, i));
             if (line[0] && strncmp(line + 1, "Label17=", 8) == 0)
                 ptr->isJun5 = 1;
         }
@@ -142,7 +150,7 @@ void preset_free(Preset *ptr)
     if (ptr->childrenlist) {
         if (ptr->freechildren)
             for (int i = 0; i < vector_length(ptr->childrenlist); i++)
-                vector_free((vector *)vector_elementat(ptr->childrenlist, i));
+                vector_free(static_cast<vector *>(vector_elementat(ptr->childrenlist, i)));
         if (ptr->sharedlist != SHARED_BORROWED)
             vector_free(ptr->childrenlist);
     }
@@ -153,9 +161,11 @@ void preset_free(Preset *ptr)
     xfree(ptr);
 }
 
+namespace {
+
 // Fills the name cache with the value text of the last "PresetName" record (after its "=", up to its
 // last quote); a record without a closing quote leaves it empty. 0 only when memory runs out.
-static int cache_name(Preset *ptr)
+int cache_name(Preset *ptr)
 {
     Value *value = preset_own(ptr, "PresetName");
     if (!value || value_length(value) < 1)
@@ -171,6 +181,8 @@ static int cache_name(Preset *ptr)
     xfree(text);
     return ptr->name != nullptr;
 }
+
+} // namespace
 
 Preset *preset_new_from_file_objman_base(const char *filename, maptable *vars, ObjMan *objman, const char *base)
 {
@@ -204,12 +216,16 @@ Preset *preset_new_from_preset(vector *list, const char *filename, Preset *old)
     return preset_new_objman_base(list, filename, old->vars, 0, old->objman, old->basedir);
 }
 
-static void copy_error(ObjMan *objman, char *errstr, int errlen)
+namespace {
+
+void copy_error(ObjMan *objman, char *errstr, int errlen)
 {
     if (!errstr || errlen <= 0)
         return;
-    snprintf(errstr, (size_t)errlen, "%s", out_string(objman_err(objman)));
+    snprintf(errstr, static_cast<size_t>(errlen), "%s", out_string(objman_err(objman)));
 }
+
+} // namespace
 
 Preset *preset_open_obj_base(const char *filename, char *errstr, int errlen, ObjMan *objman, const char *dir)
 {
@@ -229,7 +245,7 @@ Preset *preset_open(const char *filename, char *err, int errlen)
     ObjMan *objman = preset_mkobjman();
     if (!objman) {
         if (err && errlen > 0)
-            snprintf(err, (size_t)errlen, "%s", "Out of memory");
+            snprintf(err, static_cast<size_t>(errlen), "%s", "Out of memory");
         return nullptr;
     }
     Preset *ptr = preset_open_obj(filename, err, errlen, objman);

@@ -77,8 +77,10 @@ int preset_printcsv(Preset *ptr, FILE *out)
     return preset_printcsv_one(ptr, out);
 }
 
+namespace {
+
 // "Repeat_Each_Program" without a message: INT64_MIN when it is invalid.
-static int64_t repeat_of(Preset *ptr)
+int64_t repeat_of(Preset *ptr)
 {
     Value *value = preset_get(ptr, "Repeat_Each_Program", 1);
     if (!value)
@@ -89,6 +91,8 @@ static int64_t repeat_of(Preset *ptr)
     // Every program plays at least once.
     return std::max<int64_t>(repeat, 1);
 }
+
+} // namespace
 
 int64_t preset_getrepeat(Preset *ptr)
 {
@@ -167,7 +171,7 @@ vector *preset_getfreqs(Preset *ptr)
         // Counted before the programs are repeated: a list that no output built from it could hold
         // (each entry takes at least a comma there) is never made.
         ok = value_getfreqs(&scratch, 1, nullptr);
-        size_t entries = ok ? (size_t)vector_length(scratch.freqlist) * (size_t)repeat : 0;
+        size_t entries = ok ? static_cast<size_t>(vector_length(scratch.freqlist)) * static_cast<size_t>(repeat) : 0;
         ok = ok && preset_record_fits(ptr->err, entries ? entries - 1 : 0, "Frequency list of %s", name_of(ptr));
         if (scratch.freqlist)
             vector_free(scratch.freqlist);

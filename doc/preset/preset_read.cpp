@@ -9,8 +9,12 @@
 #include "upgrade.h"
 
 #ifdef DOC_TESTING
-static long buffers_made;
-static int last_buflen;
+namespace {
+
+long buffers_made;
+int last_buflen;
+
+} // namespace
 long preset_read_buffers(void) { return buffers_made; }
 int preset_read_buflen(void) { return last_buflen; }
 #endif
@@ -28,9 +32,8 @@ struct Reader {
     int seenline;   // a physical line has been read
 };
 
-} // namespace
 
-static int oom(Reader *rd)
+int oom(Reader *rd)
 {
     // The manager's buffer gets it from the interner already; a separate message buffer needs its own.
     if (rd->r.err != objman_err(rd->objman))
@@ -38,7 +41,7 @@ static int oom(Reader *rd)
     return 0;
 }
 
-static char *intern(Reader *rd, const char *text, bool upgrade)
+char *intern(Reader *rd, const char *text, bool upgrade)
 {
     char *s = upgrade ? upgrade_string(rd->objman, text) : objman_add_string(rd->objman, text);
     if (!s)
@@ -46,7 +49,7 @@ static char *intern(Reader *rd, const char *text, bool upgrade)
     return s;
 }
 
-static vector *newlist(Reader *rd)
+vector *newlist(Reader *rd)
 {
     vector *v = vector_pointer_init(0);
     if (!v)
@@ -54,12 +57,14 @@ static vector *newlist(Reader *rd)
     return v;
 }
 
+} // namespace
+
 void preset_freelists(vector *lists)
 {
     if (!lists)
         return;
     for (int i = 0; i < vector_length(lists); i++)
-        vector_free((vector *)vector_elementat(lists, i));
+        vector_free(static_cast<vector *>(vector_elementat(lists, i)));
     vector_free(lists);
 }
 
@@ -71,40 +76,46 @@ void preset_free_read(vector *list, int havechildren)
         vector_free(list);
 }
 
-static bool blank(const char *s)
+namespace {
+
+bool blank(const char *s)
 {
     for (; *s; s++)
-        if (!isspace((unsigned char)*s))
+        if (!isspace(static_cast<unsigned char>(*s)))
             return false;
     return true;
 }
 
-static int too_long(Reader *rd)
+int too_long(Reader *rd)
 {
     out_errf(rd->r.err, 0, "line too long (length > %d) on line %d", PRESET_LINEBUF, rd->lineno);
     return READ_FAIL;
 }
 
-static int invalid_text(Reader *rd, const char *what)
+int invalid_text(Reader *rd, const char *what)
 {
     out_errf(rd->r.err, 0, "Invalid preset file (%s): %s on line %d", what, rd->r.name, rd->lineno);
     return READ_FAIL;
 }
 
 // UTF-16 text shows a byte order mark, or a NUL byte beside every ASCII character.
-static bool utf16_start(const char *line, size_t len)
+bool utf16_start(const char *line, size_t len)
 {
-    const unsigned char *u = (const unsigned char *)line;
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(line);
     return len >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || !u[0] || !u[1]);
 }
+
+} // namespace
 
 // The buffer starts small and doubles up to the record limit, so a read clears and touches only
 // as much memory as its longest record needs.
 enum { READ_START = 4096 };
 
-static size_t buffer_size(Reader *rd) { return (size_t)vector_length(rd->r.buf->buf); }
+namespace {
 
-static bool grow(Reader *rd, size_t need)
+size_t buffer_size(Reader *rd) { return static_cast<size_t>(vector_length(rd->r.buf->buf)); }
+
+bool grow(Reader *rd, size_t need)
 {
     size_t size = buffer_size(rd);
     if (need <= size)
@@ -113,10 +124,10 @@ static bool grow(Reader *rd, size_t need)
         size *= 2;
     if (size > PRESET_LINEBUF)
         size = PRESET_LINEBUF;
-    if (!out_setbuflen(rd->r.buf, (int)size))
+    if (!out_setbuflen(rd->r.buf, static_cast<int>(size)))
         return out_oom(rd->r.err) != 0;
 #ifdef DOC_TESTING
-    last_buflen = (int)size;
+    last_buflen = static_cast<int>(size);
 #endif
     return true;
 }
@@ -124,7 +135,7 @@ static bool grow(Reader *rd, size_t need)
 // Reads one physical line at `pos` of the record, growing the buffer as the line needs; answers its
 // length (NUL bytes included), 0 at the end of the input, -1 when memory ran out. The line is cut
 // where the record limit leaves no more room, as one read into a buffer of that limit would cut it.
-static long read_line(Reader *rd, size_t pos)
+long read_line(Reader *rd, size_t pos)
 {
     size_t len = 0;
     for (;;) {
@@ -133,17 +144,17 @@ static long read_line(Reader *rd, size_t pos)
             return -1;
         size_t room = buffer_size(rd) - end;
         char *at = out_string(rd->r.buf) + end;
-        int n = io_getline(rd->io, at, (int)room);
-        len += (size_t)n;
+        int n = io_getline(rd->io, at, static_cast<int>(room));
+        len += static_cast<size_t>(n);
         // Done at a line feed, at the end of the input (a short read), or at the record limit.
-        if (n == 0 || at[n - 1] == '\n' || (size_t)n < room - 1 || pos + len + 1 >= PRESET_LINEBUF)
-            return (long)len;
+        if (n == 0 || at[n - 1] == '\n' || static_cast<size_t>(n) < room - 1 || pos + len + 1 >= PRESET_LINEBUF)
+            return static_cast<long>(len);
     }
 }
 
 // A line without a line feed: the input ended without one, the line is longer than the buffer,
 // or the file breaks its lines with CR alone.
-static int no_line_end(Reader *rd, const char *line, size_t len)
+int no_line_end(Reader *rd, const char *line, size_t len)
 {
     if (len > 1 && memchr(line, '\r', len - 1))
         return invalid_text(rd, "line ends with CR only");
@@ -151,7 +162,7 @@ static int no_line_end(Reader *rd, const char *line, size_t len)
 }
 
 // Reads one record into the line buffer; `lastoff` gets the offset of its last physical line.
-static int read_record(Reader *rd, size_t *lastoff)
+int read_record(Reader *rd, size_t *lastoff)
 {
     size_t pos = 0;
     bool started = false;
@@ -163,7 +174,7 @@ static int read_record(Reader *rd, size_t *lastoff)
             return READ_FAIL;
         if (got == 0)
             return READ_END;
-        size_t len = (size_t)got;
+        size_t len = static_cast<size_t>(got);
         char *line = out_string(rd->r.buf) + pos;
         bool first = !rd->seenline;
         rd->seenline = 1;
@@ -200,7 +211,7 @@ static int read_record(Reader *rd, size_t *lastoff)
     }
 }
 
-static int add_setting(Reader *rd, const char *text)
+int add_setting(Reader *rd, const char *text)
 {
     if (rd->r.children && !rd->r.list) {
         out_errf(rd->r.err, 0, "Invalid (missing [Preset]) preset file %s on line %d", rd->r.name,
@@ -218,7 +229,7 @@ static int add_setting(Reader *rd, const char *text)
     return 1;
 }
 
-static int block_start(Reader *rd)
+int block_start(Reader *rd)
 {
     if (!rd->seenstart) {
         // Settings before the first block start only count when no block follows.
@@ -242,7 +253,7 @@ static int block_start(Reader *rd)
     return rd->r.list != nullptr;
 }
 
-static int block_end(Reader *rd)
+int block_end(Reader *rd)
 {
     // Before the file has become a chain, an end marker changes nothing.
     if (!rd->r.children || !rd->r.list)
@@ -252,6 +263,8 @@ static int block_end(Reader *rd)
     rd->r.list = nullptr;
     return 1;
 }
+
+} // namespace
 
 void preset_default_name(const char *name, const char **start, int *len)
 {
@@ -266,23 +279,25 @@ void preset_default_name(const char *name, const char **start, int *len)
     p = p ? p + 1 : name;
     const char *dot = strrchr(p, '.');
     *start = p;
-    *len = dot ? (int)(dot - p) : (int)strlen(p);
+    *len = dot ? static_cast<int>(dot - p) : static_cast<int>(strlen(p));
 }
 
-static const char PRESETNAME_PREFIX[] = "\"PresetName=";
+namespace {
 
-static int add_default_name(Reader *rd)
+const char PRESETNAME_PREFIX[] = "\"PresetName=";
+
+int add_default_name(Reader *rd)
 {
     vector *list = rd->r.list;
     for (int i = 0; i < vector_length(list); i++)
-        if (strncmp((const char *)vector_elementat(list, i), PRESETNAME_PREFIX, 12) == 0)
+        if (strncmp(static_cast<const char *>(vector_elementat(list, i)), PRESETNAME_PREFIX, 12) == 0)
             return 1;
     const char *start;
     int len;
     preset_default_name(rd->r.name, &start, &len);
     // Shorten the name rather than the record: a cut-off closing quote would swallow the next record.
     char line[1024];
-    int room = (int)sizeof line - 1 - 12 - 3;
+    int room = static_cast<int>(sizeof line) - 1 - 12 - 3;
     snprintf(line, sizeof line, "%s%.*s\"\r\n", PRESETNAME_PREFIX, len < room ? len : room, start);
     char *s = intern(rd, line, false);
     if (!s)
@@ -293,7 +308,7 @@ static int add_default_name(Reader *rd)
 }
 
 // The result of a complete read, or null with the reason in the error buffer.
-static vector *finish(Reader *rd, int *havechildren)
+vector *finish(Reader *rd, int *havechildren)
 {
     vector *result;
     if (rd->r.list && vector_length(rd->r.list) == 0) {
@@ -320,6 +335,8 @@ static vector *finish(Reader *rd, int *havechildren)
     rd->r.list = nullptr;
     return result;
 }
+
+} // namespace
 
 vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, ObjMan *objman)
 {

@@ -12,22 +12,26 @@
 #include "util.h"
 #include "value_text.h"
 
+namespace {
+
 // Whole seconds of a computed time: cut towards zero, a negative or unreadable time counts as none,
 // and a time beyond 64 bits is the largest one.
-static int64_t to_seconds(long double t)
+int64_t to_seconds(long double t)
 {
     if (std::isnan(t) || t <= 0)
         return 0;
     if (t >= 9223372036854775807.0L)
         return INT64_MAX;
-    return (int64_t)t;
+    return static_cast<int64_t>(t);
 }
 
-static int64_t add_seconds(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+int64_t add_seconds(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
-static int64_t mul_seconds(int64_t a, int64_t b) { return b != 0 && a > INT64_MAX / b ? INT64_MAX : a * b; }
+int64_t mul_seconds(int64_t a, int64_t b) { return b != 0 && a > INT64_MAX / b ? INT64_MAX : a * b; }
 
-static int narrow(int64_t t) { return t > INT_MAX ? INT_MAX : (int)t; }
+int narrow(int64_t t) { return t > INT_MAX ? INT_MAX : static_cast<int>(t); }
+
+} // namespace
 
 int64_t preset_dwell64(Preset *ptr)
 {
@@ -73,7 +77,7 @@ int64_t preset_runtime64(Preset *ptr)
         return ptr->childruntime = preset_internal_runtime64(ptr);
     int64_t total = 0;
     for (int i = 0; i < preset_childrencount(ptr); i++) {
-        int64_t child = preset_internal_runtime64((Preset *)vector_elementat(ptr->children, i));
+        int64_t child = preset_internal_runtime64(static_cast<Preset *>(vector_elementat(ptr->children, i)));
         if (child < 0) {
             total = -1;
             break;
@@ -111,9 +115,9 @@ char *preset_calcruntimestr64(Preset *ptr, int64_t runtime, const char *forever,
     if (len > 0 && len < sizeof prefix - 1)
         strcpy(prefix + len, " ");
     long long days = runtime / 86400;
-    int hours = (int)(runtime % 86400 / 3600);
-    int minutes = (int)(runtime % 3600 / 60);
-    int seconds = (int)(runtime % 60);
+    int hours = static_cast<int>(runtime % 86400 / 3600);
+    int minutes = static_cast<int>(runtime % 3600 / 60);
+    int seconds = static_cast<int>(runtime % 60);
     if (days == 0)
         snprintf(str, PRESET_TIMEBUF, "%s%.2d:%.2d:%.2d", prefix, hours, minutes, seconds);
     else
@@ -132,11 +136,15 @@ char *preset_runtimestr(Preset *ptr, char *str)
     return preset_calcruntimestr64(ptr, preset_runtime64(ptr), "forever ", str);
 }
 
-static char *intern_time(Preset *ptr, int64_t runtime)
+namespace {
+
+char *intern_time(Preset *ptr, int64_t runtime)
 {
     char str[PRESET_TIMEBUF];
     return objman_add_string(ptr->objman, preset_calcruntimestr64(ptr, runtime, "", str));
 }
+
+} // namespace
 
 char *preset_time(Preset *ptr) { return intern_time(ptr, preset_runtime64(ptr)); }
 
@@ -147,7 +155,7 @@ char *preset_timechildren(Preset *ptr, const int *list, int len)
         Preset *child = nullptr;
         if (preset_ischain(ptr)) {
             if (list[i] >= 0 && list[i] < preset_childrencount(ptr))
-                child = (Preset *)vector_elementat(ptr->children, list[i]);
+                child = static_cast<Preset *>(vector_elementat(ptr->children, list[i]));
         } else if (list[i] == 0) {
             child = ptr;
         }

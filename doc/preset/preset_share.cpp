@@ -19,7 +19,7 @@ vector *copy_pointers(const vector *old)
         return vector_copy(old);
     vector *vec = static_cast<vector *>(xmalloc(sizeof(vector)));
     int slots = old->length > 0 ? old->length : 1;
-    char *data = vec ? static_cast<char *>(xmalloc((size_t)slots * (size_t)old->elementSize)) : nullptr;
+    char *data = vec ? static_cast<char *>(xmalloc(static_cast<size_t>(slots) * static_cast<size_t>(old->elementSize))) : nullptr;
     if (!data) {
         xfree(vec);
         return nullptr;
@@ -28,9 +28,9 @@ vector *copy_pointers(const vector *old)
     vec->data = data;
     vec->allocated = slots;
     if (old->length > 0)
-        memcpy(data, old->data, (size_t)old->length * (size_t)old->elementSize);
+        memcpy(data, old->data, static_cast<size_t>(old->length) * static_cast<size_t>(old->elementSize));
     else
-        memset(data, 0, (size_t)old->elementSize);
+        memset(data, 0, static_cast<size_t>(old->elementSize));
     return vec;
 }
 

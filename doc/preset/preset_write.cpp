@@ -14,14 +14,15 @@ const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
 
 int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(ptr->err, err, printerrno); }
 
-static int collect_value(Value *value, void *context)
+namespace {
+
+int collect_value(Value *value, void *context)
 {
-    Value ***next = (Value ***)context;
+    Value ***next = static_cast<Value ***>(context);
     *(*next)++ = value;
     return 0;
 }
 
-namespace {
 
 // A key as the writer orders it: precedence, the first two runs of digits, then the bytes.
 struct KeyOrder {
@@ -33,7 +34,7 @@ struct KeyOrder {
 KeyOrder key_order(const char *line)
 {
     const char *eq = strchr(line, '=');
-    size_t len = eq && eq > line ? (size_t)(eq - line - 1) : 0;
+    size_t len = eq && eq > line ? static_cast<size_t>(eq - line - 1) : 0;
     KeyOrder k{line + (len ? 1 : 0), len, 0, 0, 0};
     value_rank(k.text, len, &k.precedence, &k.val1, &k.val2);
     return k;
@@ -59,7 +60,7 @@ bool in_key_order(const vector *lines)
     int n = vector_length(lines);
     KeyOrder prev{};
     for (int i = 0; i < n; i++) {
-        KeyOrder k = key_order((const char *)vector_elementat(lines, i));
+        KeyOrder k = key_order(static_cast<const char *>(vector_elementat(lines, i)));
         bool same = i > 0 && k.len == prev.len && memcmp(k.text, prev.text, k.len) == 0;
         if (i > 0 && !same && compare_keys(prev, k) >= 0)
             return false;
@@ -79,7 +80,7 @@ int print_image(Preset *ptr, IO *io)
 {
     const vector *lines = ptr->copy;
     for (int i = 0; i < vector_length(lines); i++) {
-        const char *line = (const char *)vector_elementat(lines, i);
+        const char *line = static_cast<const char *>(vector_elementat(lines, i));
         if (!never_written(line) && io_puts(io, line) < 0)
             return out_err(ptr->err, "Write error", 1);
     }
@@ -108,7 +109,7 @@ int preset_print_io(Preset *ptr, IO *io)
         return 0;
     if (count == 0)
         return 1;
-    Value **values = (Value **)xmalloc(sizeof(Value *) * (size_t)count);
+    Value **values = static_cast<Value **>(xmalloc(sizeof(Value *) * static_cast<size_t>(count)));
     if (!values)
         return out_oom(ptr->err);
     Value **next = values;
@@ -123,20 +124,26 @@ int preset_print_io(Preset *ptr, IO *io)
     return ok;
 }
 
-static int print_marker(Preset *ptr, IO *io, const char *line)
+namespace {
+
+int print_marker(Preset *ptr, IO *io, const char *line)
 {
     if (io_puts(io, line) < 0)
         return out_err(ptr->err, "Write error", 1);
     return 1;
 }
 
+} // namespace
+
 int preset_writeone_io(Preset *ptr, IO *io)
 {
     return print_marker(ptr, io, "\"[Preset]\"\r\n") && preset_print_io(ptr, io) && print_marker(ptr, io, "\"[/Preset]\"\r\n");
 }
 
+namespace {
+
 // Runs `write` through an IO made from `file`; 0 with "Out of memory" when the IO cannot be made.
-static int with_file_io(Preset *ptr, FILE *file, int (*write)(Preset *, IO *))
+int with_file_io(Preset *ptr, FILE *file, int (*write)(Preset *, IO *))
 {
     IO *io = io_new_from_stdio(file);
     if (!io)
@@ -145,6 +152,8 @@ static int with_file_io(Preset *ptr, FILE *file, int (*write)(Preset *, IO *))
     io_free(io);
     return ok;
 }
+
+} // namespace
 
 int preset_print(Preset *ptr, FILE *file) { return with_file_io(ptr, file, preset_print_io); }
 
@@ -162,7 +171,7 @@ int preset_printlist(Preset *ptr, IO *io, const int *list, int len)
         Preset *block = nullptr;
         if (ptr->children) {
             if (list[i] >= 0 && list[i] < vector_length(ptr->children))
-                block = (Preset *)vector_elementat(ptr->children, list[i]);
+                block = static_cast<Preset *>(vector_elementat(ptr->children, list[i]));
         } else if (list[i] == 0) {
             block = ptr;
         }
@@ -172,36 +181,46 @@ int preset_printlist(Preset *ptr, IO *io, const int *list, int len)
     return 1;
 }
 
+namespace {
+
 // A chain is written one block per child; a single preset is one block.
-static int write_content(Preset *ptr, IO *io)
+int write_content(Preset *ptr, IO *io)
 {
     if (!ptr->children)
         return preset_writeone_io(ptr, io);
     for (int i = 0; i < vector_length(ptr->children); i++)
-        if (!preset_writeone_io((Preset *)vector_elementat(ptr->children, i), io))
+        if (!preset_writeone_io(static_cast<Preset *>(vector_elementat(ptr->children, i)), io))
             return 0;
     return 1;
 }
 
+} // namespace
+
 #ifdef DOC_TESTING
+namespace {
+
 // The save seam may fail any single write of the content; `context` is the file's own IO.
-static int faulty_vprintf(void *context, const char *fmt, va_list ap)
+int faulty_vprintf(void *context, const char *fmt, va_list ap)
 {
-    IO *inner = (IO *)context;
+    IO *inner = static_cast<IO *>(context);
     if (fault_hit(FAULT_WRITE))
         return -1;
     return inner->vprintf(inner->context, fmt, ap);
 }
 
-static int faulty_puts(void *context, const char *str)
+int faulty_puts(void *context, const char *str)
 {
     if (fault_hit(FAULT_WRITE))
         return -1;
-    return io_puts((IO *)context, str);
+    return io_puts(static_cast<IO *>(context), str);
 }
+
+} // namespace
 #endif
 
-static int write_saved_content(Preset *ptr, IO *io)
+namespace {
+
+int write_saved_content(Preset *ptr, IO *io)
 {
 #ifdef DOC_TESTING
     IO faulty = {faulty_vprintf, io->gets, io, faulty_puts, nullptr};
@@ -212,7 +231,7 @@ static int write_saved_content(Preset *ptr, IO *io)
 }
 
 // A block the reader takes back holds at least one record that is written.
-static bool has_records(Preset *ptr)
+bool has_records(Preset *ptr)
 {
     // Stops at the first such key; a table that cannot be completed counts as holding none.
     return preset_each_value(ptr, [](Value *v, void *) {
@@ -222,19 +241,21 @@ static bool has_records(Preset *ptr)
 
 // The reader refuses a file without blocks and an empty first or last block (inner blocks may be
 // empty), so such a preset is not saved: the old file stays.
-static int check_readable(Preset *ptr, const char *filename)
+int check_readable(Preset *ptr, const char *filename)
 {
     if (!ptr->children)
         return has_records(ptr) ? 1 : out_errf(ptr->err, 0, "Unable to save %s: the preset is empty", filename);
     int count = vector_length(ptr->children);
     if (count == 0)
         return out_errf(ptr->err, 0, "Unable to save %s: the chain has no presets", filename);
-    if (!has_records((Preset *)vector_elementat(ptr->children, 0)))
+    if (!has_records(static_cast<Preset *>(vector_elementat(ptr->children, 0))))
         return out_errf(ptr->err, 0, "Unable to save %s: its first child preset is empty", filename);
-    if (!has_records((Preset *)vector_elementat(ptr->children, count - 1)))
+    if (!has_records(static_cast<Preset *>(vector_elementat(ptr->children, count - 1))))
         return out_errf(ptr->err, 0, "Unable to save %s: its last child preset is empty", filename);
     return 1;
 }
+
+} // namespace
 
 int preset_saveas(Preset *ptr, const char *filename)
 {

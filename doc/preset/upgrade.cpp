@@ -242,7 +242,11 @@ const char *const keynames[2 * KEYNAMES_PAIRS + 2] = {
     nullptr, nullptr,
 };
 
-static maptable *keyname_map;
+namespace {
+
+maptable *keyname_map;
+
+} // namespace
 
 maptable *keyname_err(void)
 {
@@ -260,7 +264,7 @@ maptable *getkeynames(void)
     if (!keyname_map)
         return nullptr;
     for (int i = 0; keynames[i]; i += 2)
-        if (maptable_put(keyname_map, keynames[i], (void *)keynames[i + 1]) == MAPTABLE_FAILED)
+        if (maptable_put(keyname_map, keynames[i], const_cast<char *>(keynames[i + 1])) == MAPTABLE_FAILED)
             return keyname_err();
     return keyname_map;
 }
@@ -268,12 +272,14 @@ maptable *getkeynames(void)
 // Legacy keys are all short; a longer key cannot be one of them.
 enum { KEY_MAX = 1024 };
 
+namespace {
+
 // The line with its legacy key replaced, interned; `str` itself when the key is current.
-static char *upgrade_line(ObjMan *objman, const char *str)
+char *upgrade_line(ObjMan *objman, const char *str)
 {
     const char *eq = strchr(str, '=');
     if (!eq || str[0] != '"' || eq - str - 1 >= KEY_MAX)
-        return (char *)str;
+        return const_cast<char *>(str);
 
     maptable *map = getkeynames();
     if (!map) {
@@ -286,12 +292,12 @@ static char *upgrade_line(ObjMan *objman, const char *str)
     key[eq - str - 1] = '\0';
     void *found;
     if (!maptable_find(map, key, &found) || !found)
-        return (char *)str;
-    const char *current = (const char *)found;
+        return const_cast<char *>(str);
+    const char *current = static_cast<const char *>(found);
 
     // Sized to fit: a legacy list record can be far longer than any formatting buffer.
     size_t keylen = strlen(current), restlen = strlen(eq);
-    char *line = (char *)xmalloc(1 + keylen + restlen + 1);
+    char *line = static_cast<char *>(xmalloc(1 + keylen + restlen + 1));
     if (!line) {
         out_oom(objman_err(objman));
         return nullptr;
@@ -303,6 +309,8 @@ static char *upgrade_line(ObjMan *objman, const char *str)
     xfree(line);
     return result;
 }
+
+} // namespace
 
 char *upgrade_string(ObjMan *objman, const char *str)
 {

@@ -5,12 +5,14 @@
 #include "preset.h"
 #include "xmalloc.h"
 
+namespace {
+
 // Keys written first, in this order; every other key comes after them.
-static const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation", nullptr};
-static const int last_prefix_val = sizeof order / sizeof order[0];
+const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation", nullptr};
+const int last_prefix_val = sizeof order / sizeof order[0];
 
 // Four names only: comparing is cheaper than hashing the key.
-static int precedence(const char *key, size_t len)
+int precedence(const char *key, size_t len)
 {
     // Every key of the list starts with one of these letters.
     if (!len || (*key != 'B' && *key != 'P' && *key != 'A'))
@@ -23,7 +25,7 @@ static int precedence(const char *key, size_t len)
 
 // Reads the next run of decimal digits at or after *p, before `end`; 0 when there is none.
 // Saturates on overflow.
-static int digit_run(const char **p, const char *end)
+int digit_run(const char **p, const char *end)
 {
     const char *s = *p;
     while (s < end && (*s < '0' || *s > '9'))
@@ -35,6 +37,8 @@ static int digit_run(const char **p, const char *end)
     return val;
 }
 
+} // namespace
+
 void value_rank(const char *key, size_t len, int *compareval, int *val1, int *val2)
 {
     *compareval = precedence(key, len);
@@ -45,12 +49,12 @@ void value_rank(const char *key, size_t len, int *compareval, int *val1, int *va
 
 Value *value_new(const char *prefix, Preset *preset)
 {
-    Value *value = (Value *)objman_alloc(preset->objman, sizeof(Value));
+    Value *value = static_cast<Value *>(objman_alloc(preset->objman, sizeof(Value)));
     if (!value) {
         out_oom(preset->err);
         return nullptr;
     }
-    value->prefix = (char *)prefix;
+    value->prefix = const_cast<char *>(prefix);
     value->preset = preset;
     value_rank(prefix, strlen(prefix), &value->compareval, &value->val1, &value->val2);
     return value;
@@ -75,10 +79,10 @@ int value_append(Value *value, const char *str)
         // Most keys have one line; the few that gather many double their array in the arena.
         int room = value->room < 4 ? 4 : value->room * 2;
         const char **lines = room > (1 << 28) ? nullptr
-                             : (const char **)objman_alloc(value->preset->objman, sizeof(char *) * (size_t)room);
+                             : static_cast<const char **>(objman_alloc(value->preset->objman, sizeof(char *) * static_cast<size_t>(room)));
         if (!lines)
             return 0;
-        memcpy(lines, value->lines, sizeof(char *) * (size_t)value->count);
+        memcpy(lines, value->lines, sizeof(char *) * static_cast<size_t>(value->count));
         value->lines = lines;
         value->room = room;
     }
@@ -93,7 +97,11 @@ const char *value_line(const Value *value, int i)
     return i >= 0 && i < value->count ? value->lines[i] : nullptr;
 }
 
-static int cmp_int(int a, int b) { return a < b ? -1 : a > b; }
+namespace {
+
+int cmp_int(int a, int b) { return a < b ? -1 : a > b; }
+
+} // namespace
 
 int value_compare(const Value *value, const Value *other)
 {
@@ -118,10 +126,10 @@ int value_print(Value *value, IO *io)
 int preset_add(Preset *ptr, const char *str)
 {
     const char *eq = strchr(str, '=');
-    size_t keylen = eq && eq > str ? (size_t)(eq - str - 1) : 0;
+    size_t keylen = eq && eq > str ? static_cast<size_t>(eq - str - 1) : 0;
     char small[1024];
     char *key = small;
-    if (keylen >= sizeof small && !(key = (char *)xmalloc(keylen + 1)))
+    if (keylen >= sizeof small && !(key = static_cast<char *>(xmalloc(keylen + 1))))
         return out_oom(ptr->err);
     memcpy(key, str + 1, keylen);
     key[keylen] = '\0';

@@ -7,7 +7,11 @@
 #include "freq.h"
 #include "scope.h"
 
-static const char *line_at(const Value *ptr, int i) { return value_line(ptr, i); }
+namespace {
+
+const char *line_at(const Value *ptr, int i) { return value_line(ptr, i); }
+
+} // namespace
 
 char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int check)
 {
@@ -30,7 +34,7 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
     for (const char *s = eq + 1;; s++) {
         // Runs without line ends are copied whole; only CR and LF need a look.
         size_t run = strcspn(s, "\"\r\n");
-        size_t room = (size_t)(last - p);
+        size_t room = static_cast<size_t>(last - p);
         if (run > room) {
             memcpy(p, s, room);
             p += room;
@@ -72,7 +76,11 @@ char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check)
 
 char *value_appendstring(Value *ptr, char *buf, char *endbuf) { return value_appendstring_check(ptr, buf, endbuf, 0); }
 
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
 
 char *rmdwell(const char *src, char *dst)
 {
@@ -83,7 +91,7 @@ char *rmdwell(const char *src, char *dst)
         // fraction would join the frequency.
         if (is_digit(m[4]) || m[4] == '.')
             break;
-        memmove(d, s, (size_t)(m - s));
+        memmove(d, s, static_cast<size_t>(m - s));
         d += m - s;
         s = m + 4;
     }
@@ -91,12 +99,16 @@ char *rmdwell(const char *src, char *dst)
     return dst;
 }
 
-static int write_bytes(Value *ptr, FILE *out, const char *text, size_t len)
+namespace {
+
+int write_bytes(Value *ptr, FILE *out, const char *text, size_t len)
 {
     if (len && fwrite(text, 1, len, out) != len)
         return out_err(ptr->preset->err, "Write error", 1);
     return 1;
 }
+
+} // namespace
 
 int value_printvalue(Value *ptr, FILE *out)
 {
@@ -108,7 +120,7 @@ int value_printvalue(Value *ptr, FILE *out)
     char *endbuf = text.get() + room;
     for (int i = 0; i < value_length(ptr); i++) {
         char *end = value_appendstringat(ptr, i, text.get(), endbuf);
-        if (!write_bytes(ptr, out, text.get(), (size_t)(end - text.get())))
+        if (!write_bytes(ptr, out, text.get(), static_cast<size_t>(end - text.get())))
             return 0;
     }
     return 1;
@@ -123,8 +135,10 @@ size_t value_textroom(const Value *ptr)
     return 2 * longest + 3;
 }
 
+namespace {
+
 // The value text of line i without default dwells, in `text`.
-static char *plain_text_at(Value *ptr, int i, LineScratch &text)
+char *plain_text_at(Value *ptr, int i, LineScratch &text)
 {
     value_appendstringat(ptr, i, text.data, text.data + text.size);
     return rmdwell(text.data, text.data);
@@ -132,19 +146,19 @@ static char *plain_text_at(Value *ptr, int i, LineScratch &text)
 
 // Checks the length of the line value_printfreqlist writes: its text must fit a record, as it is
 // the value of one ("Loaded_Frequencies"). `repeat` is at least 1.
-static int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
+int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
 {
     // Most lists are far below the limit, as their lines show without being copied (a byte of
     // the value text may gain a CR); only a longer one is measured.
     unsigned long long bound = 0, total;
     for (int i = 0; i < value_length(ptr); i++)
         bound += 2 * strlen(line_at(ptr, i)) + 1;
-    if (!__builtin_mul_overflow(bound, (unsigned long long)repeat, &total) && total <= PRESET_RECORD_MAX)
+    if (!__builtin_mul_overflow(bound, static_cast<unsigned long long>(repeat), &total) && total <= PRESET_RECORD_MAX)
         return 1;
     total = 0;
     for (int i = 0; i < value_length(ptr) && total <= PRESET_RECORD_MAX; i++) {
         unsigned long long copies;
-        if (__builtin_mul_overflow(strlen(plain_text_at(ptr, i, text)) + 1, (unsigned long long)repeat, &copies))
+        if (__builtin_mul_overflow(strlen(plain_text_at(ptr, i, text)) + 1, static_cast<unsigned long long>(repeat), &copies))
             copies = ~0ULL / 2;
         total += copies;
     }
@@ -152,6 +166,8 @@ static int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
     const char *name = ptr->preset->filename;
     return preset_record_fits(ptr->preset->err, total ? total - 1 : 0, "Frequency list of %s", name ? name : "");
 }
+
+} // namespace
 
 int value_freqlist_fits(Value *ptr, int repeat)
 {
@@ -181,8 +197,10 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out)
     return write_bytes(ptr, out, "\r\n", 2);
 }
 
+namespace {
+
 // Parses the comma-separated pieces of one line (cut in place), skipping a last empty piece.
-static int parse_line(Value *ptr, char *text, vector *freqs)
+int parse_line(Value *ptr, char *text, vector *freqs)
 {
     Out *err = ptr->preset->err;
     bool first = true;
@@ -207,7 +225,7 @@ static int parse_line(Value *ptr, char *text, vector *freqs)
 }
 
 // Appends the block of entries from `from` to the end of `freqs` again, `times` more times.
-static int repeat_block(Value *ptr, vector *freqs, int from, int times)
+int repeat_block(Value *ptr, vector *freqs, int from, int times)
 {
     int to = vector_length(freqs);
     for (int r = 0; r < times; r++)
@@ -217,7 +235,9 @@ static int repeat_block(Value *ptr, vector *freqs, int from, int times)
     return 1;
 }
 
-static void forget_entries(Value *ptr);
+void forget_entries(Value *ptr);
+
+} // namespace
 
 int value_getfreqs(Value *ptr, int repeat, vector *freqs)
 {
@@ -255,13 +275,17 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
     return 1;
 }
 
-static long double sum_list(const vector *list)
+namespace {
+
+long double sum_list(const vector *list)
 {
     long double sum = 0;
     for (int i = 0; i < vector_length(list); i++)
-        sum += freq_dwell((const Freq *)vector_elementat(list, i));
+        sum += freq_dwell(static_cast<const Freq *>(vector_elementat(list, i)));
     return sum;
 }
+
+} // namespace
 
 int value_sumdwells(Value *ptr, long double *sum, int *count)
 {
@@ -335,14 +359,18 @@ vector *value_getfreqlist(Value *ptr)
     return value_getfreqs(ptr, 1, nullptr) ? ptr->freqlist : nullptr;
 }
 
+namespace {
+
 // Parsed entries describe the lines they came from; once the lines change they are parsed again.
-static void forget_entries(Value *ptr)
+void forget_entries(Value *ptr)
 {
     if (ptr->freqlist) {
         vector_free(ptr->freqlist);
         ptr->freqlist = nullptr;
     }
 }
+
+} // namespace
 
 int value_empty(Value *ptr)
 {
@@ -365,7 +393,7 @@ int value_appendlist(Value *ptr, vector *list)
     preset_assert_writable(ptr->preset);
     forget_entries(ptr);
     for (int i = 0; i < vector_length(list); i++)
-        if (!value_append(ptr, (const char *)vector_elementat(list, i)))
+        if (!value_append(ptr, static_cast<const char *>(vector_elementat(list, i))))
             return out_oom(ptr->preset->err);
     return 1;
 }

@@ -28,7 +28,7 @@ public:
     char *data;
     explicit LineScratch(const Value *ptr) : size(value_textroom(ptr))
     {
-        data = size <= sizeof local ? local : (heap = (char *)xmalloc(size));
+        data = size <= sizeof local ? local : (heap = static_cast<char *>(xmalloc(size)));
     }
     ~LineScratch() { xfree(heap); }
     char *end() const { return data + size; }
