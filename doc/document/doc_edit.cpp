@@ -174,6 +174,10 @@ extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, 
         return 0;
     out_reset(doc->out);
     doc_seterr(err, errlen, "");
+    // One new state takes every file, so the whole import is one undo step. Its answer is not
+    // checked: null on an empty document is expected, the first file then opening one
+    // (doc_import_one); null because memory ran out lets the files go into the current state, which
+    // then has no undo step of its own for them.
     doc_newcopy(doc, list, len);
     for (int i = 0; files && i < filelen; i++) {
         int r = doc_import_one(doc, files[i], pos, err, errlen, list, len);

@@ -188,8 +188,14 @@ int doc_setpropstr(Doc *doc, const char *val, const int *list, int len, doc_sets
     return set_over(doc, val, list, len, set);
 }
 
-// The preset setter of every setting, named after its getter, taken from the settings list itself
-// (the wobble settings have setters of another shape of name).
+// Where doc_setamplitude and the other settings functions are defined: nowhere by name. doc.h lists
+// every setting once (DOC_FLOAT_PROPERTIES, DOC_INT_PROPERTIES, DOC_STRING_PROPERTIES), and the
+// DOC_DEFINE_* families below expand each listed X into doc_X, doc_Xat, doc_Xchildren and doc_setX;
+// doc_setamplitude is DOC_DEFINE_FLOAT(amplitude).
+//
+// The preset setter of X is reached as setter::X, a name made from the getter out of
+// preset_props.def, since setter names do not all follow the getter's (the wobble settings' are
+// preset_set_<getter>).
 namespace setter {
 #define PRESET_PROP(kind, get, set, key, def) constexpr auto get = preset_##set;
 #include "preset_props.def"

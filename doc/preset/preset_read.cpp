@@ -284,20 +284,22 @@ void preset_default_name(const char *name, const char **start, int *len)
 
 namespace {
 
-const char PRESETNAME_PREFIX[] = "\"PresetName=";
+constexpr char PRESETNAME_PREFIX[] = "\"PresetName=";
+constexpr int PRESETNAME_PREFIX_LEN = sizeof PRESETNAME_PREFIX - 1;
 
 int add_default_name(Reader *rd)
 {
     vector *list = rd->r.list;
     for (int i = 0; i < vector_length(list); i++)
-        if (strncmp(static_cast<const char *>(vector_elementat(list, i)), PRESETNAME_PREFIX, 12) == 0)
+        if (strncmp(static_cast<const char *>(vector_elementat(list, i)), PRESETNAME_PREFIX, PRESETNAME_PREFIX_LEN) == 0)
             return 1;
     const char *start;
     int len;
     preset_default_name(rd->r.name, &start, &len);
     // Shorten the name rather than the record: a cut-off closing quote would swallow the next record.
     char line[1024];
-    int room = static_cast<int>(sizeof line) - 1 - 12 - 3;
+    // What the NUL, the prefix and the closing quote with CR LF leave for the name.
+    int room = static_cast<int>(sizeof line) - 1 - PRESETNAME_PREFIX_LEN - 3;
     snprintf(line, sizeof line, "%s%.*s\"\r\n", PRESETNAME_PREFIX, len < room ? len : room, start);
     char *s = intern(rd, line, false);
     if (!s)

@@ -1,3 +1,5 @@
+// Legacy key upgrade while reading: the table of legacy keys and their current names, the map built
+// from it once per process, and the rewriting of a record whose key is a legacy one.
 #include "upgrade.h"
 
 #include <cstring>
@@ -269,10 +271,10 @@ maptable *getkeynames(void)
     return keyname_map;
 }
 
+namespace {
+
 // Legacy keys are all short; a longer key cannot be one of them.
 enum { KEY_MAX = 1024 };
-
-namespace {
 
 // The line with its legacy key replaced, interned; `str` itself when the key is current.
 char *upgrade_line(ObjMan *objman, const char *str)
