@@ -1,3 +1,4 @@
+// The exhaustion hook the allocation wrappers call (xmalloc.h).
 #include "xmalloc.h"
 
 // The library never ends the process: exhaustion is reported by the callers' results instead.

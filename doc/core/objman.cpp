@@ -86,7 +86,8 @@ void objman_free(ObjMan *objman)
     if (!objman)
         return;
     out_free(objman->err);
-    // Every type's objects in registration order, so later objects may still refer to earlier ones.
+    // Types go in the slot order of the type table (the hashes of their names, not registration),
+    // so no release routine may use another type's objects; the strings and arena outlive them all.
     maptablefree(objman->map, release_objects, nullptr);
     maptable_free(objman->ptrs);
     maptablefree(objman->freqs, release_freq, nullptr);
@@ -171,7 +172,7 @@ char *objman_add_string(ObjMan *objman, const char *str)
         return nullptr;
     char *s = uniq_string(objman->uniq, str);
     if (!s)
-        out_writestr(objman->err, "Out of memory");
+        out_oom(objman->err);
     return s;
 }
 

@@ -48,7 +48,7 @@ FILE *readfile_open(const char *name, Out *err, const char *message, int with_re
     FILE *file = fdopen(fd, "rb");
     if (!file) {
         close(fd);
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
     }
     return file;
 }

@@ -123,7 +123,7 @@ bool attach_stream(SaveFile *save, int fd, const char *mode)
     save->file = fdopen(fd, mode);
     if (!save->file) {
         close(fd);
-        return out_err(save->err, "Out of memory", 0);
+        return out_oom(save->err);
     }
     // Fewer, larger writes; without the buffer stdio's own default serves.
     if (!save->iobuf)
@@ -145,7 +145,7 @@ bool open_temporary(SaveFile *save)
     size_t base = std::min(strlen(save->target + folder), (size_t)NAME_MAX - (sizeof SUFFIX - 1));
     char *name = static_cast<char *>(xmalloc(folder + base + sizeof SUFFIX));
     if (!name)
-        return out_err(save->err, "Out of memory", 0);
+        return out_oom(save->err);
     memcpy(name, save->target, folder + base);
     char *tag = name + folder + base;
     int fd = -1;
@@ -219,7 +219,7 @@ bool sync_folder(SaveFile *save)
     size_t len = folder_length(save->target);
     char *folder = len ? xstrndup(save->target, len) : xstrdup(".");
     if (!folder)
-        return out_err(save->err, "Out of memory", 0);
+        return out_oom(save->err);
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     xfree(folder);
     if (fd < 0)
@@ -236,7 +236,7 @@ bool copy_committed(SaveFile *save)
 {
     char *buf = static_cast<char *>(xmalloc(SAVE_BUFFER));
     if (!buf)
-        return out_err(save->err, "Out of memory", 0);
+        return out_oom(save->err);
     bool ok = true;
     off_t at = 0;
     for (ssize_t n; ok && (n = pread(save->committed, buf, SAVE_BUFFER, at)) != 0; at += n) {
@@ -283,7 +283,7 @@ bool start(SaveFile *save, int flags)
     // A regular file, or none yet: the file replaced is the one at the end of the links.
     char *resolved = resolve_links(save->target);
     if (!resolved)
-        return errno == ENOMEM ? out_err(save->err, "Out of memory", 0) : fail(save, "Unable to open %s");
+        return errno == ENOMEM ? out_oom(save->err) : fail(save, "Unable to open %s");
     xfree(save->target);
     save->target = resolved;
     if (stat(save->target, &st) != 0)
@@ -310,7 +310,7 @@ SaveFile *savefile_open(const char *name, int flags, Out *err)
     SaveFile *save = static_cast<SaveFile *>(xcalloc(1, sizeof(SaveFile)));
     if (!save || !(save->target = xstrdup(name))) {
         xfree(save);
-        out_err(err, "Out of memory", 0);
+        out_oom(err);
         return nullptr;
     }
     save->err = err;

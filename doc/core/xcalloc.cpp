@@ -1,3 +1,4 @@
+// Zeroed allocation on top of xmalloc: it shares the test seam and answers null on exhaustion.
 #include "xmalloc.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// String copies on top of xmalloc, so that they share the test seam and answer null on exhaustion.
 #include "xmalloc.h"
 
 #include <cstring>
