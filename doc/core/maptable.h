@@ -81,6 +81,7 @@ int maptable_find(const maptable *map, const char *key, void **value);
 // Takes `key` out and answers its value unless the table released it (then null); null when absent;
 // MAPTABLE_FAILED when the table is unusable or memory ran out (the entry stays).
 void *maptable_remove(maptable *table, const char *key);
+// The number of entries.
 int maptable_length(const maptable *map);
 // Calls `proc` for each entry in slot order until it answers non-zero: then -1, else 0 (-1 also for
 // an unusable table). `proc` must not put or remove.
