@@ -48,6 +48,17 @@ Form1 *shown_window()
     return form;
 }
 
+// The window's list of children and the timeline under it, found as the tests find them.
+PresetList *list_of(const Form1 *form)
+{
+    return form->findChild<PresetList *>(QStringLiteral("presetsList"));
+}
+
+Timeline *timeline_of(const Form1 *form)
+{
+    return form->findChild<Timeline *>(QStringLiteral("timeline"));
+}
+
 void drop(Form1 *form)
 {
     form->discard();
@@ -75,7 +86,8 @@ private slots:
         Form1 *form = shown_window();
         QVERIFY(form->openfile(QString::fromStdString(chain.path)));
         settle();
-        QCOMPARE(form->presetsList->count(), children);
+        PresetList *list = list_of(form);
+        QCOMPARE(list->count(), children);
         Doc *doc = form->document().handle();
         std::vector<int> all(children);
         for (int i = 0; i < children; i++)
@@ -93,10 +105,10 @@ private slots:
         };
         bench::Pair pair;
         for (int r = 0; r < rounds(children); r++) {
-            form->presetsList->clearSelection();
+            list->clearSelection();
             settle();
             bench::round(pair, false, read_settings, [&] {
-                form->presetsList->selectAll();
+                list->selectAll();
                 settle();
             });
             QCOMPARE(static_cast<int>(form->selection().size()), children);
@@ -123,7 +135,7 @@ private slots:
                     QVERIFY(form->openfile(path));
                     settle();
                 });
-            QCOMPARE(form->presetsList->count(), children);
+            QCOMPARE(list_of(form)->count(), children);
             doc_free(doc);
             drop(form);
         }
@@ -141,7 +153,7 @@ private slots:
         bench::TempChain chain(children);
         Form1 *form = shown_window();
         QVERIFY(form->openfile(QString::fromStdString(chain.path)));
-        form->presetsList->selectAll();
+        list_of(form)->selectAll();
         settle();
         Doc *doc = form->document().handle();
         long long sink = 0;
@@ -150,8 +162,9 @@ private slots:
                 sink += doc_runtimeat(doc, i);
         };
         // The strip alone, painted whole: what a change of selection or of a run time costs it.
-        QPixmap canvas(form->timeline->size());
-        auto draw = [&] { form->timeline->render(&canvas); };
+        Timeline *strip = timeline_of(form);
+        QPixmap canvas(strip->size());
+        auto draw = [&] { strip->render(&canvas); };
         bench::Pair selected;
         for (int r = 0; r < rounds(children); r++)
             bench::round(selected, false, read_runtimes, draw);
@@ -191,7 +204,7 @@ int hold(const char *path)
     if (!form->openfile(QString::fromLocal8Bit(path)))
         return 1;
     settle();
-    printf("%d presets\n", form->presetsList->count());
+    printf("%d presets\n", list_of(form)->count());
     drop(form);
     return 0;
 }

@@ -49,7 +49,7 @@ QList<Form1 *> startUp(const QStringList &arguments)
             shown.append(form);
         } else {
             // No window shows the reason: it goes to the standard error stream.
-            QString reason = form->msgLabel->text();
+            QString reason = form->message();
             if (!reason.contains(argument))
                 reason = argument + QStringLiteral(": ") + reason;
             toolkit().printError(QStringLiteral("Catenix: ") + reason);

@@ -152,6 +152,11 @@ void Form1::setMsg(const QString &text)
     msgLabel->setText(text);
 }
 
+QString Form1::message() const
+{
+    return msgLabel->text();
+}
+
 // A display change commits nothing while the bridge fills the controls.
 void Form1::suspendUpdates()
 {

@@ -47,6 +47,7 @@ public:
 
     int openfile(const QString &fileName);
     void setMsg(const QString &text) override;
+    QString message() const; // the message line's text
     void setSelectionLabel(const QString &text) override;
     qsizetype selectionLabelCapacity() const override;
     int narrowestAdvance() const;
@@ -176,6 +177,11 @@ public:
     QString lastEnteredName;
     Selection lastEnteredSelection;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // Controls of the window.
     QLabel *label1 = nullptr;
     QLabel *msgLabel = nullptr;
@@ -234,11 +240,6 @@ public:
     QRadioButton *out2Follow = nullptr, *out1Fixed = nullptr;
     QCheckBox *out2Subtract = nullptr, *swapFrequencyAmplitude = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void buildControls();
     void buildMenus();
     void buildSettingsTabs();

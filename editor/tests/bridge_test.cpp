@@ -10,10 +10,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
 #include <cmath>
+
+namespace {
+
+// The group of the Preset tab, one of those that follow the selection.
+QGroupBox *presetGroup(const Form1 *form)
+{
+    return widget<QTabWidget>(form, "tabControl")->widget(0)->findChild<QGroupBox *>();
+}
+
+} // namespace
 
 class BridgeTest : public WindowTestCase {
     Q_OBJECT
@@ -29,30 +40,31 @@ private slots:
         Form1 *form = windowOn(dir, {{"PresetName=A", "Out1_Amplitude=5", "Padlock=1"},
                                 {"PresetName=B", "Out1_Amplitude=7", "Padlock=0"},
                                 {"PresetName=C", "Out1_Amplitude=5", "Padlock=1"}});
-        QVERIFY(!form->settingsGroups[0]->isEnabled());
+        QVERIFY(!presetGroup(form)->isEnabled());
         selectRows(form, {0, 2});
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("5"));
-        QCOMPARE(form->lockCheck->checkState(), Qt::Checked);
-        QCOMPARE(form->selectionLabel->text(),
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("5"));
+        QCOMPARE(widget<QCheckBox>(form, "lockCheck")->checkState(), Qt::Checked);
+        QCOMPARE(widget<QLabel>(form, "selectionLabel")->text(),
                  QStringLiteral("Edits above will affect the following 2 child presets: A, C"));
-        QVERIFY(form->settingsGroups[0]->isEnabled());
+        QVERIFY(presetGroup(form)->isEnabled());
 
         selectRows(form, {0, 1});
-        QCOMPARE(form->amplitudeText->text(), QString());
-        QCOMPARE(form->lockCheck->checkState(), Qt::PartiallyChecked);
-        QCOMPARE(form->presetNameText->text(), QString());
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QString());
+        QCOMPARE(widget<QCheckBox>(form, "lockCheck")->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), QString());
 
         selectRows(form, {1});
-        QCOMPARE(form->presetNameText->text(), QStringLiteral("B"));
-        QCOMPARE(form->selectionLabel->text(),
+        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), QStringLiteral("B"));
+        QCOMPARE(widget<QLabel>(form, "selectionLabel")->text(),
                  QStringLiteral("Edits above will affect the following 1 child presets: B"));
 
         selectRows(form, {});
-        QCOMPARE(form->selectionLabel->text(), QStringLiteral("No child presets selected"));
-        QVERIFY(!form->settingsGroups[0]->isEnabled());
-        QVERIFY(form->tabControl->widget(7)->isEnabled());
-        QCOMPARE(form->presetNameText->text(), QString());
-        QCOMPARE(form->repeatChainText->text(), QStringLiteral("1"));
+        QCOMPARE(widget<QLabel>(form, "selectionLabel")->text(),
+                 QStringLiteral("No child presets selected"));
+        QVERIFY(!presetGroup(form)->isEnabled());
+        QVERIFY(widget<QTabWidget>(form, "tabControl")->widget(7)->isEnabled());
+        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), QString());
+        QCOMPARE(widget<QLineEdit>(form, "repeatChainText")->text(), QStringLiteral("1"));
         QVERIFY(!form->updatesSuspended());
     }
 
@@ -60,13 +72,13 @@ private slots:
     {
         Form1 *form = windowOn(dir, {{"PresetName=Solo", "Out1_Amplitude=2"}});
         QCOMPARE(listNames(form), QStringList{"Solo"});
-        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("0 presets"));
+        QCOMPARE(widget<QLabel>(form, "presetCountLabel")->text(), QStringLiteral("0 presets"));
         selectRows(form, {0});
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("2"));
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("2"));
         form->document().setAmplitude(6, form->selection());
         selectRows(form, {});
         selectRows(form, {0});
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("6"));
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("6"));
     }
 
     void unnamedChildIsListedAsUntitled()
@@ -96,36 +108,40 @@ private slots:
         BRIDGE_DOUBLE_PROPS(CHECK_DOUBLE)
         BRIDGE_INT_PROPS(CHECK_INT)
         BRIDGE_STRING_PROPS(CHECK_STRING)
-        QCOMPARE(form->presetsList->item(1)->text(), QStringLiteral("Set name"));
+        QCOMPARE(presetsList(form)->item(1)->text(), QStringLiteral("Set name"));
         QVERIFY(doc.setRepeatChain(3, one));
         QCOMPARE(doc_repeatchain(handle), 3);
 
         selectRows(form, {1});
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("1.25"));
-        QCOMPARE(form->harmonicTypeCombo->currentText(), QStringLiteral("Set harmonictype"));
-        QCOMPARE(form->gate1Check->checkState(), Qt::Checked);
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("1.25"));
+        QCOMPARE(widget<QComboBox>(form, "harmonicTypeCombo")->currentText(),
+                 QStringLiteral("Set harmonictype"));
+        QCOMPARE(widget<QCheckBox>(form, "gate1Check")->checkState(), Qt::Checked);
     }
 
     void settersNeedASelection()
     {
         Form1 *form = windowOn(dir, numberedChildren(2));
         QCOMPARE(form->document().setAmplitude(1, {}), 0);
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        QCOMPARE(form->message(), QStringLiteral("No items selected"));
         form->setMsg(QString());
         QCOMPARE(form->document().setSequence(2, {}), 0);
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        QCOMPARE(form->message(), QStringLiteral("No items selected"));
         form->document().setNotes(QStringLiteral("x"), form->selection());
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        QCOMPARE(form->message(), QStringLiteral("No items selected"));
     }
 
     void runForAndSequenceRefreshTheRunTime()
     {
         Form1 *form = windowOn(dir, numberedChildren(2));
-        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time 00:02:00"));
+        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
+                 QStringLiteral("Estimated time 00:02:00"));
         form->document().setRunFor(1, {0});
-        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time 01:01:00"));
+        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
+                 QStringLiteral("Estimated time 01:01:00"));
         form->document().setSequence(0, {1});
-        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time forever"));
+        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
+                 QStringLiteral("Estimated time forever"));
         QVERIFY(form->infiniteloop);
     }
 
@@ -147,14 +163,14 @@ private slots:
         QFETCH(QList<int>, selected);
         Form1 *form = windowOn(dir, numberedChildren(4));
         selectRows(form, {2});
-        form->beforeCB->setChecked(before);
+        widget<QCheckBox>(form, "beforeCB")->setChecked(before);
         fake().openFilesAnswers = {{importFile(QStringLiteral("x.txt"), {"PresetName=X"}),
                                     importFile(QStringLiteral("y.txt"), {"PresetName=Y"})}};
         form->addPresetClicked();
         QCOMPARE(fake().dialogs[0].filter, QStringLiteral("Orvane Preset (*.txt)|*.txt"));
         QCOMPARE(listNames(form), names);
         QCOMPARE(selectedRows(form), selected);
-        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("6 presets"));
+        QCOMPARE(widget<QLabel>(form, "presetCountLabel")->text(), QStringLiteral("6 presets"));
         QVERIFY(form->windowTitle().contains(QStringLiteral("(Edited)")));
     }
 
@@ -165,7 +181,7 @@ private slots:
                                     dir.filePath(QStringLiteral("missing.txt"))}};
         form->addPresetClicked();
         QCOMPARE(listNames(form), (QStringList{"C0", "X"}));
-        QVERIFY(form->msgLabel->text().startsWith(QStringLiteral("Unable to open preset file")));
+        QVERIFY(form->message().startsWith(QStringLiteral("Unable to open preset file")));
     }
 
     void importIntoAnEmptyWindowMakesAnUntitledChain()
@@ -218,7 +234,7 @@ private slots:
              {&Form1::deletePresetClicked, &Form1::upPresetClicked, &Form1::downPresetClicked}) {
             form->setMsg(QString());
             (form->*click)();
-            QCOMPARE(form->msgLabel->text(), QStringLiteral("No preset selected"));
+            QCOMPARE(form->message(), QStringLiteral("No preset selected"));
         }
         QCOMPARE(listNames(form).size(), 2);
     }
@@ -228,10 +244,10 @@ private slots:
         Form1 *source = windowOn(dir, numberedChildren(3), QStringLiteral("a.txt"));
         Form1 *target = windowOn(dir, numberedChildren(2), QStringLiteral("b.txt"));
         source->copyCommand();
-        QCOMPARE(source->msgLabel->text(), QStringLiteral("Nothing selected"));
+        QCOMPARE(source->message(), QStringLiteral("Nothing selected"));
         QVERIFY(!fake().hasClipboard);
         target->pasteCommand();
-        QCOMPARE(target->msgLabel->text(), QStringLiteral("Nothing in ClipBoard"));
+        QCOMPARE(target->message(), QStringLiteral("Nothing in ClipBoard"));
 
         selectRows(source, {0, 2});
         source->copyCommand();
@@ -243,13 +259,13 @@ private slots:
         QVERIFY(selectedRows(target).isEmpty());
 
         selectRows(target, {1});
-        target->beforeCB->setChecked(true);
+        widget<QCheckBox>(target, "beforeCB")->setChecked(true);
         target->pasteCommand();
         QCOMPARE(listNames(target), (QStringList{"C0", "C0", "C2", "C1", "C0", "C2"}));
         QCOMPARE(selectedRows(target), QList<int>{3});
 
         selectRows(source, {1});
-        source->presetsList->setFocus();
+        presetsList(source)->setFocus();
         source->cutCommand();
         QCOMPARE(listNames(source), (QStringList{"C0", "C2"}));
         QCOMPARE(fake().clipboard.count(QStringLiteral("\"[Preset]\"")), 1);
@@ -257,8 +273,8 @@ private slots:
 
         fake().clipboard = QStringLiteral("\"no end quote");
         target->pasteCommand();
-        QVERIFY(target->msgLabel->text().contains(QStringLiteral("Paste data")) ||
-                target->msgLabel->text().contains(QStringLiteral("line")));
+        QVERIFY(target->message().contains(QStringLiteral("Paste data")) ||
+                target->message().contains(QStringLiteral("line")));
     }
 
     // A clipboard without presets says so; presets copied without their last line end paste.
@@ -283,20 +299,20 @@ private slots:
         showActive(form);
         fake().hasClipboard = true;
         fake().clipboard = clipboard;
-        form->presetsList->setFocus();
-        QTest::keyClick(form->presetsList, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(form->msgLabel->text(), message);
-        QCOMPARE(form->presetsList->count(), children);
+        presetsList(form)->setFocus();
+        QTest::keyClick(presetsList(form), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->message(), message);
+        QCOMPARE(presetsList(form)->count(), children);
     }
 
     void undoAndRedoRestoreSelectionAndEditedState()
     {
         Form1 *form = windowOn(dir, numberedChildren(4));
-        form->presetsList->setFocus();
+        presetsList(form)->setFocus();
         form->undoCommand();
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Nothing to undo"));
+        QCOMPARE(form->message(), QStringLiteral("Nothing to undo"));
         form->redoCommand();
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Nothing to redo"));
+        QCOMPARE(form->message(), QStringLiteral("Nothing to redo"));
 
         selectRows(form, {1, 3});
         form->deletePresetClicked();
@@ -309,7 +325,7 @@ private slots:
         QCOMPARE(selectedRows(form), (QList<int>{1, 3}));
         QVERIFY(!form->edited);
         QCOMPARE(form->windowTitle(), QStringLiteral("c.txt - Linkora"));
-        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("4 presets"));
+        QCOMPARE(widget<QLabel>(form, "presetCountLabel")->text(), QStringLiteral("4 presets"));
 
         form->redoCommand();
         QCOMPARE(listNames(form), (QStringList{"C0", "C2"}));
@@ -321,7 +337,7 @@ private slots:
     void dropsOfFilesImport()
     {
         Form1 *form = windowOn(dir, numberedChildren(1));
-        QWidget *viewport = form->presetsList->viewport();
+        QWidget *viewport = presetsList(form)->viewport();
         QMimeData text;
         text.setText(QStringLiteral("hello"));
         QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
@@ -375,11 +391,11 @@ private slots:
         auto *target = form->findChild<QWidget *>(focus);
         QVERIFY(target);
         target->setFocus();
-        form->presetNameText->selectAll();
+        widget<QLineEdit>(form, "presetNameText")->selectAll();
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(listNames(form), names);
         if (focus == QStringLiteral("presetNameText"))
-            QCOMPARE(form->presetNameText->text(), nameText);
+            QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), nameText);
     }
 
     void redoKeyRedoesTheDocumentFromATextField()
@@ -387,25 +403,27 @@ private slots:
         Form1 *form = windowOn(dir, numberedChildren(3));
         selectRows(form, {1});
         form->deletePresetClicked();
-        form->presetsList->setFocus();
+        presetsList(form)->setFocus();
         form->undoCommand();
         QCOMPARE(listNames(form).size(), 3);
         QApplication::setActiveWindow(form);
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->amplitudeText->setFocus();
-        QTest::keyClick(form->amplitudeText, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        widget<QLineEdit>(form, "amplitudeText")->setFocus();
+        QTest::keyClick(widget<QLineEdit>(form, "amplitudeText"), Qt::Key_Z,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(listNames(form).size(), 2);
     }
 
     void selectAllFollowsTheFocus()
     {
         Form1 *form = windowOn(dir, numberedChildren(3));
-        form->presetsList->setFocus();
+        presetsList(form)->setFocus();
         form->selectAllCommand();
         QCOMPARE(selectedRows(form), (QList<int>{0, 1, 2}));
-        form->presetNameText->setFocus();
+        widget<QLineEdit>(form, "presetNameText")->setFocus();
         form->selectAllCommand();
-        QCOMPARE(form->presetNameText->selectedText(), form->presetNameText->text());
+        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->selectedText(),
+                 widget<QLineEdit>(form, "presetNameText")->text());
     }
 };
 

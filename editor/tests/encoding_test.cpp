@@ -55,7 +55,7 @@ class EncodingTest : public WindowTestCase {
     {
         auto *form = new Form1();
         if (!form->openfile(writeFile(dir, QStringLiteral("chain.txt"), bytes)))
-            qWarning("open failed: %s", qPrintable(form->msgLabel->text()));
+            qWarning("open failed: %s", qPrintable(form->message()));
         showActive(form);
         return form;
     }
@@ -122,19 +122,20 @@ private slots:
         const QByteArray plain = block("Plain", "none");
         const QByteArray odd = block(name, notes);
         Form1 *form = windowOn(plain + odd);
-        QCOMPARE(form->presetsList->item(1)->text(), decoded(name));
+        QCOMPARE(presetsList(form)->item(1)->text(), decoded(name));
 
         clickRow(form, 1);
-        QCOMPARE(form->presetNameText->text(), decoded(name));
+        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), decoded(name));
         // The notes field breaks its lines at a lone CR as well.
-        QCOMPARE(form->fieldText(form->notesText),
-                 decoded(notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        QCOMPARE(form->fieldText(widget<QPlainTextEdit>(form, "notesText")),
+                 decoded(notes)
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                      .replace(u'\r', u'\n'));
-        QTest::keyClick(form->presetsList, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_C, Qt::ControlModifier);
         clickRow(form, 0);
-        QTest::keyClick(form->presetsList, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(listNames(form), (QStringList{"Plain", decoded(name), decoded(name)}));
-        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("chain.txt"))), plain + odd + odd);
     }
 
@@ -143,8 +144,8 @@ private slots:
         const QByteArray odd = block("Caf\xe9", "Cr\xe8me \x80\r\nbr\xfbl\xe9");
         Form1 *form = windowOn(block("Plain", "none") + odd);
         clickRow(form, 1);
-        QPlainTextEdit *notes = form->notesText;
-        QTabBar *tabs = form->tabControl->tabBar();
+        QPlainTextEdit *notes = widget<QPlainTextEdit>(form, "notesText");
+        QTabBar *tabs = widget<QTabWidget>(form, "tabControl")->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QTest::mouseClick(notes->viewport(), Qt::LeftButton);
         QVERIFY(notes->hasFocus());
@@ -155,7 +156,7 @@ private slots:
                             Qt::NoModifier);
         const QString seen = form->fieldText(notes);
         clickRow(form, 0);
-        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_S, Qt::ControlModifier);
 
         const QByteArray saved = readFile(dir.filePath(QStringLiteral("chain.txt")));
         QVERIFY(saved.contains("\"PresetName=Caf\xe9\"\r\n"));

@@ -21,40 +21,42 @@ class FindTest : public WindowTestCase {
                                      {"PresetName=Gamma", "Out1_Amplitude=6"},
                                      {"PresetName=alphorn", "Out1_Amplitude=7"}});
         showActive(form);
-        form->presetsList->setFocus();
+        presetsList(form)->setFocus();
         return form;
     }
 
     static void type(Form1 *form, const QString &text)
     {
-        QTest::keyClicks(form->findBar->field, text);
+        QTest::keyClicks(widget<FindBar>(form, "findBar")->field, text);
     }
 
 private slots:
     void typingSelectsTheNamesThatHoldTheText()
     {
         Form1 *form = chain();
-        QVERIFY(!form->findBar->isVisible());
-        QTest::keyClick(form->presetsList, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(form->findBar->isVisible());
-        QCOMPARE(QApplication::focusWidget(), form->findBar->field);
+        QVERIFY(!widget<FindBar>(form, "findBar")->isVisible());
+        QTest::keyClick(presetsList(form), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(widget<FindBar>(form, "findBar")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), widget<FindBar>(form, "findBar")->field);
 
         type(form, QStringLiteral("ALP"));
         QCOMPARE(selectedRows(form), (QList<int>{0, 2, 4}));
-        QCOMPARE(form->findBar->countLabel->text(), QStringLiteral("1 of 3"));
+        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("1 of 3"));
         type(form, QStringLiteral("ha"));
         QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
         // The found children are a selection like any other: the settings show what they share.
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("4"));
-        QVERIFY(form->selectionLabel->text().endsWith(QStringLiteral("2 child presets: Alpha, ALPHABET")));
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("4"));
+        QVERIFY(widget<QLabel>(form, "selectionLabel")
+                    ->text()
+                    .endsWith(QStringLiteral("2 child presets: Alpha, ALPHABET")));
 
         type(form, QStringLiteral("x"));
         QVERIFY(selectedRows(form).isEmpty());
-        QCOMPARE(form->findBar->countLabel->text(), QStringLiteral("No match"));
+        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("No match"));
         // Clearing the field finds nothing new: the selection stays.
         selectRows(form, {3});
-        form->findBar->field->selectAll();
-        QTest::keyClick(form->findBar->field, Qt::Key_Backspace);
+        widget<FindBar>(form, "findBar")->field->selectAll();
+        QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Backspace);
         QCOMPARE(selectedRows(form), QList<int>{3});
     }
 
@@ -63,36 +65,37 @@ private slots:
         Form1 *form = chain();
         form->findCommand();
         type(form, QStringLiteral("alph"));
-        QCOMPARE(form->presetsList->currentRow(), 0);
+        QCOMPARE(presetsList(form)->currentRow(), 0);
         const QList<std::pair<int, int>> steps = {
             {Qt::NoModifier, 2}, {Qt::NoModifier, 4}, {Qt::NoModifier, 0}, // round to the first
             {Qt::ShiftModifier, 4}, {Qt::ShiftModifier, 2}};
         for (const auto &[modifier, row] : steps) {
-            QTest::keyClick(form->findBar->field, Qt::Key_Return, Qt::KeyboardModifiers(modifier));
-            QCOMPARE(form->presetsList->currentRow(), row);
+            QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Return,
+                            Qt::KeyboardModifiers(modifier));
+            QCOMPARE(presetsList(form)->currentRow(), row);
             QCOMPARE(selectedRows(form), (QList<int>{0, 2, 4}));
         }
-        QCOMPARE(form->findBar->countLabel->text(), QStringLiteral("2 of 3"));
+        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("2 of 3"));
         // After a change of the chain the children are found where they are now.
         selectRows(form, {0});
         form->deletePresetClicked();
-        QTest::keyClick(form->findBar->field, Qt::Key_Enter);
-        QCOMPARE(form->presetsList->currentItem()->text(), QStringLiteral("ALPHABET"));
-        QCOMPARE(form->findBar->countLabel->text(), QStringLiteral("1 of 2"));
+        QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Enter);
+        QCOMPARE(presetsList(form)->currentItem()->text(), QStringLiteral("ALPHABET"));
+        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("1 of 2"));
     }
 
     void escapeClosesTheFieldAndKeepsTheSelection()
     {
         Form1 *form = chain();
-        QTest::keyClick(form->presetsList, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_F, Qt::ControlModifier);
         type(form, QStringLiteral("gamma"));
-        QTest::keyClick(form->findBar->field, Qt::Key_Escape);
-        QVERIFY(!form->findBar->isVisible());
-        QCOMPARE(QApplication::focusWidget(), form->presetsList);
+        QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Escape);
+        QVERIFY(!widget<FindBar>(form, "findBar")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), presetsList(form));
         QCOMPARE(selectedRows(form), QList<int>{3});
         // Opened again, the last text is there to be typed over.
-        form->findMenuItem->trigger();
-        QCOMPARE(form->findBar->field->selectedText(), QStringLiteral("gamma"));
+        widget<QAction>(form, "findMenuItem")->trigger();
+        QCOMPARE(widget<FindBar>(form, "findBar")->field->selectedText(), QStringLiteral("gamma"));
     }
 };
 

@@ -115,7 +115,7 @@ Form1 *windowOn(const QTemporaryDir &dir, const QList<QStringList> &blocks, cons
     auto *form = new Form1();
     form->show();
     if (!form->openfile(writeFile(dir, name, presetText(blocks))))
-        qWarning("open failed: %s", qPrintable(form->msgLabel->text()));
+        qWarning("open failed: %s", qPrintable(form->message()));
     return form;
 }
 
@@ -129,16 +129,21 @@ void showActive(Form1 *form)
 
 void clickRow(Form1 *form, int row, Qt::KeyboardModifiers modifiers)
 {
-    QListWidget *list = form->presetsList;
+    QListWidget *list = presetsList(form);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                       list->visualItemRect(list->item(row)).center());
+}
+
+PresetList *presetsList(const Form1 *form)
+{
+    return widget<PresetList>(form, "presetsList");
 }
 
 QStringList listNames(const Form1 *form)
 {
     QStringList names;
-    for (int i = 0; i < form->presetsList->count(); i++)
-        names.append(form->presetsList->item(i)->text());
+    for (int i = 0; i < presetsList(form)->count(); i++)
+        names.append(presetsList(form)->item(i)->text());
     return names;
 }
 
@@ -153,5 +158,5 @@ QList<int> selectedRows(const Form1 *form)
 void selectRows(Form1 *form, const QList<int> &rows)
 {
     const std::vector<int> indices(rows.begin(), rows.end());
-    selectIndices(form->presetsList, indices.data(), static_cast<int>(indices.size()));
+    selectIndices(presetsList(form), indices.data(), static_cast<int>(indices.size()));
 }

@@ -49,6 +49,17 @@ void showActive(Form1 *form);
 // Clicks a child in the list, as the user selects it (with Ctrl, adds it to the selection).
 void clickRow(Form1 *form, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// A control of the window, found by its object name; the test program stops when there is none.
+template <class W> W *widget(const Form1 *form, const char *name)
+{
+    W *found = form->findChild<W *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s named %s", W::staticMetaObject.className(), name);
+    return found;
+}
+// The window's list of children.
+PresetList *presetsList(const Form1 *form);
+
 QStringList listNames(const Form1 *form);
 QList<int> selectedRows(const Form1 *form);
 void selectRows(Form1 *form, const QList<int> &rows);

@@ -94,23 +94,27 @@ private slots:
         recent::add(a);
         recent::add(b);
         Form1 *form = Form1::newForm();
-        form->openRecentMenu->fill();
-        QCOMPARE(itemTexts(form->openRecentMenu),
-                 (QStringList{"&1 " + b, "&2 " + dir.filePath(QStringLiteral("a&&b.txt")), "-", "&Clear"}));
-        itemFor(form->openRecentMenu, a)->trigger();
+        widget<RecentMenu>(form, "openRecentMenu")->fill();
+        QCOMPARE(itemTexts(widget<RecentMenu>(form, "openRecentMenu")),
+                 (QStringList{"&1 " + b, "&2 " + dir.filePath(QStringLiteral("a&&b.txt")), "-",
+                              "&Clear"}));
+        itemFor(widget<RecentMenu>(form, "openRecentMenu"), a)->trigger();
         QCOMPARE(form->docName, a);
         QCOMPARE(recent::files(), (QStringList{a, b}));
         // Chosen again, the open window comes to the front and no other opens.
-        form->openRecentMenu->fill();
-        itemFor(form->openRecentMenu, a)->trigger();
+        widget<RecentMenu>(form, "openRecentMenu")->fill();
+        itemFor(widget<RecentMenu>(form, "openRecentMenu"), a)->trigger();
         QCOMPARE(app::forms().size(), 1);
 
-        form->openRecentMenu->fill();
-        form->openRecentMenu->findChild<QAction *>(QStringLiteral("clearRecentMenuItem"))->trigger();
+        widget<RecentMenu>(form, "openRecentMenu")->fill();
+        widget<RecentMenu>(form, "openRecentMenu")
+            ->findChild<QAction *>(QStringLiteral("clearRecentMenuItem"))
+            ->trigger();
         QVERIFY(recent::files().isEmpty());
-        form->openRecentMenu->fill();
-        QCOMPARE(itemTexts(form->openRecentMenu), (QStringList{"No recent files", "-", "&Clear"}));
-        QVERIFY(!form->openRecentMenu->actions().first()->isEnabled());
+        widget<RecentMenu>(form, "openRecentMenu")->fill();
+        QCOMPARE(itemTexts(widget<RecentMenu>(form, "openRecentMenu")),
+                 (QStringList{"No recent files", "-", "&Clear"}));
+        QVERIFY(!widget<RecentMenu>(form, "openRecentMenu")->actions().first()->isEnabled());
     }
 
     void aMissingFileIsGreyedAndRemovedWhenChosen()
@@ -130,9 +134,9 @@ private slots:
         QVERIFY(look.palette.color(QPalette::Text) != look.palette.color(QPalette::Disabled, QPalette::Text));
 
         Form1 *form = Form1::newForm();
-        form->openRecentMenu->fill();
-        itemFor(form->openRecentMenu, gone)->trigger();
-        QCOMPARE(form->msgLabel->text(),
+        widget<RecentMenu>(form, "openRecentMenu")->fill();
+        itemFor(widget<RecentMenu>(form, "openRecentMenu"), gone)->trigger();
+        QCOMPARE(form->message(),
                  gone + QStringLiteral(" no longer exists: removed from the recent files"));
         QCOMPARE(recent::files(), QStringList{kept});
         QVERIFY(!form->havedoc);

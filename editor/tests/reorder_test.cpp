@@ -21,7 +21,7 @@ enum class Spot { TopOf, BottomOf, BelowAll };
 // A point of the list's viewport: in the upper or lower half of a row, or under the last row.
 QPoint pointAt(const Form1 *form, Spot spot, int row)
 {
-    const QListWidget *list = form->presetsList;
+    const QListWidget *list = presetsList(form);
     const QRect rect = list->visualItemRect(list->item(spot == Spot::BelowAll ? list->count() - 1 : row));
     switch (spot) {
     case Spot::TopOf:
@@ -37,7 +37,7 @@ QPoint pointAt(const Form1 *form, Spot spot, int row)
 // whether the list took the drag.
 bool dragAndDrop(Form1 *form, const QMimeData *data, QPoint point)
 {
-    QWidget *viewport = form->presetsList->viewport();
+    QWidget *viewport = presetsList(form)->viewport();
     QDragEnterEvent enter(point, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     QDragMoveEvent move(point, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -51,7 +51,7 @@ bool dragAndDrop(Form1 *form, const QMimeData *data, QPoint point)
 
 bool dragSelection(Form1 *form, QPoint point)
 {
-    std::unique_ptr<QMimeData> data(form->presetsList->selectionDragData());
+    std::unique_ptr<QMimeData> data(presetsList(form)->selectionDragData());
     return dragAndDrop(form, data.get(), point);
 }
 
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(form->edited, moved);
         QCOMPARE(doc_canundo(form->document().handle()) != 0, moved);
         // The settings follow the children now selected.
-        QCOMPARE(form->amplitudeText->text(),
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(),
                  selected.size() == 1 ? names[selected[0]].mid(1) : QString());
     }
 
@@ -113,12 +113,12 @@ private slots:
         selectRows(form, {0, 1});
         QVERIFY(dragSelection(form, pointAt(form, Spot::BelowAll, 0)));
         QCOMPARE(listNames(form), (QStringList{"C2", "C3", "C0", "C1"}));
-        form->presetsList->setFocus();
-        QTest::keyClick(form->presetsList, Qt::Key_Z, Qt::ControlModifier);
+        presetsList(form)->setFocus();
+        QTest::keyClick(presetsList(form), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2", "C3"}));
         QCOMPARE(selectedRows(form), (QList<int>{0, 1}));
         QVERIFY(!form->edited);
-        QTest::keyClick(form->presetsList, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(listNames(form), (QStringList{"C2", "C3", "C0", "C1"}));
         QCOMPARE(selectedRows(form), (QList<int>{2, 3}));
         QVERIFY(form->edited);
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         selectRows(other, {2});
         selectRows(form, {0});
-        std::unique_ptr<QMimeData> foreign(other->presetsList->selectionDragData());
+        std::unique_ptr<QMimeData> foreign(presetsList(other)->selectionDragData());
         QVERIFY(!dragAndDrop(form, foreign.get(), pointAt(form, Spot::TopOf, 0)));
         QMimeData text;
         text.setText(QStringLiteral("C2"));
@@ -151,29 +151,30 @@ private slots:
     {
         Form1 *form = windowOn(dir, numberedChildren(4));
         showActive(form);
-        form->presetsList->setFocus();
-        QTest::keyClick(form->presetsList, Qt::Key_Up, Qt::AltModifier);
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("No preset selected"));
+        presetsList(form)->setFocus();
+        QTest::keyClick(presetsList(form), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(form->message(), QStringLiteral("No preset selected"));
         selectRows(form, {2});
-        QTest::keyClick(form->presetsList, Qt::Key_Up, Qt::AltModifier);
-        QTest::keyClick(form->presetsList, Qt::Key_Up, Qt::AltModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_Up, Qt::AltModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(listNames(form), (QStringList{"C2", "C0", "C1", "C3"}));
         QCOMPARE(selectedRows(form), QList<int>{0});
-        QTest::keyClick(form->presetsList, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(listNames(form), (QStringList{"C0", "C2", "C1", "C3"}));
 
         // A value typed for the selected child goes to it before the children move.
-        form->amplitudeText->setFocus();
-        form->amplitudeText->setText(QStringLiteral("9"));
-        QTest::keyClick(form->amplitudeText, Qt::Key_Down, Qt::AltModifier);
+        widget<QLineEdit>(form, "amplitudeText")->setFocus();
+        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("9"));
+        QTest::keyClick(widget<QLineEdit>(form, "amplitudeText"), Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2", "C3"}));
         QCOMPARE(doc_amplitudeat(form->document().handle(), 2), 9.0);
 
         // A combo box keeps the key that opens its list.
-        form->harmonicTypeCombo->setFocus();
-        QTest::keyClick(form->harmonicTypeCombo, Qt::Key_Down, Qt::AltModifier);
-        QVERIFY(form->harmonicTypeCombo->view()->isVisible());
-        form->harmonicTypeCombo->hidePopup();
+        widget<QComboBox>(form, "harmonicTypeCombo")->setFocus();
+        QTest::keyClick(widget<QComboBox>(form, "harmonicTypeCombo"), Qt::Key_Down,
+                        Qt::AltModifier);
+        QVERIFY(widget<QComboBox>(form, "harmonicTypeCombo")->view()->isVisible());
+        widget<QComboBox>(form, "harmonicTypeCombo")->hidePopup();
         QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2", "C3"}));
     }
 };

@@ -108,9 +108,9 @@ void click(QWidget *widget, QPoint at = QPoint())
 // Brings up the tab that holds `control` as the user would, by clicking it.
 void clickTabOf(Form1 *form, QWidget *control)
 {
-    QTabBar *bar = form->tabControl->tabBar();
-    for (int i = 0; i < form->tabControl->count(); i++)
-        if (form->tabControl->widget(i)->isAncestorOf(control))
+    QTabBar *bar = widget<QTabWidget>(form, "tabControl")->tabBar();
+    for (int i = 0; i < widget<QTabWidget>(form, "tabControl")->count(); i++)
+        if (widget<QTabWidget>(form, "tabControl")->widget(i)->isAncestorOf(control))
             click(bar, bar->tabRect(i).center());
 }
 
@@ -130,7 +130,7 @@ void clickInto(QWidget *control)
 // Moves the focus from `field` to the list; answers whether the field took the focus back.
 bool leave(Form1 *form, QWidget *field)
 {
-    form->presetsList->setFocus();
+    presetsList(form)->setFocus();
     QCoreApplication::processEvents();
     return field->hasFocus();
 }
@@ -156,10 +156,10 @@ class SettingsTest : public WindowTestCase {
 
     QWidget *control(Form1 *form, const QString &name)
     {
-        auto *widget = form->findChild<QWidget *>(name);
-        if (!widget)
+        auto *found = form->findChild<QWidget *>(name);
+        if (!found)
             qWarning("no control %s", qPrintable(name));
-        return widget;
+        return found;
     }
 
 private slots:
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(edit->hasFocus());
         setText(edit, typed);
         const bool kept = leave(form, edit);
-        QCOMPARE(form->msgLabel->text(), message);
+        QCOMPARE(form->message(), message);
         QCOMPARE(kept, !message.isEmpty());
         QCOMPARE(stored(form, field), after.isEmpty() ? before : after);
         QCOMPARE(form->edited, !after.isEmpty());
@@ -264,19 +264,19 @@ private slots:
     {
         Form1 *form = openChain();
         selectRows(form, {1});
-        QLineEdit *amp = form->amplitudeText;
+        QLineEdit *amp = widget<QLineEdit>(form, "amplitudeText");
         QCOMPARE(amp->text(), QStringLiteral("1"));
         amp->setFocus();
         amp->clear();
         QVERIFY(leave(form, amp));
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude"));
+        QCOMPARE(form->message(), QStringLiteral("Invalid Amplitude"));
         amp->setText(QStringLiteral("25"));
         QVERIFY(leave(form, amp));
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude: 25"));
+        QCOMPARE(form->message(), QStringLiteral("Invalid Amplitude: 25"));
         QTest::keyClick(amp, Qt::Key_Escape);
         QCOMPARE(amp->text(), QStringLiteral("1"));
         QVERIFY(!leave(form, amp));
-        QVERIFY(form->msgLabel->text().isEmpty());
+        QVERIFY(form->message().isEmpty());
         QVERIFY(!form->edited);
         QVERIFY(!doc_canundo(form->document().handle()));
     }
@@ -285,7 +285,7 @@ private slots:
     {
         Form1 *form = openChain();
         selectRows(form, {1});
-        QPlainTextEdit *notes = form->notesText;
+        QPlainTextEdit *notes = widget<QPlainTextEdit>(form, "notesText");
         notes->setFocus();
         QVERIFY(!leave(form, notes));
         selectRows(form, {0});
@@ -301,13 +301,13 @@ private slots:
     {
         Form1 *form = openChain();
         selectRows(form, {0});
-        form->amplitudeText->setFocus();
-        form->amplitudeText->setText(QStringLiteral("9"));
-        const QRect item = form->presetsList->visualItemRect(form->presetsList->item(2));
-        QTest::mouseClick(form->presetsList->viewport(), Qt::LeftButton, {}, item.center());
+        widget<QLineEdit>(form, "amplitudeText")->setFocus();
+        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("9"));
+        const QRect item = presetsList(form)->visualItemRect(presetsList(form)->item(2));
+        QTest::mouseClick(presetsList(form)->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(selectedRows(form), (QList<int>{2}));
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"9", "1", "2"}));
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("2"));
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("2"));
     }
 
     void refreshingNeverCommits()
@@ -327,9 +327,9 @@ private slots:
 
         {
             const SuspendedUpdates suspended(*form);
-            form->amplitudeText->setFocus();
-            form->amplitudeText->setText(QStringLiteral("7"));
-            QVERIFY(!leave(form, form->amplitudeText));
+            widget<QLineEdit>(form, "amplitudeText")->setFocus();
+            widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("7"));
+            QVERIFY(!leave(form, widget<QLineEdit>(form, "amplitudeText")));
         }
         QVERIFY(!doc_canundo(doc));
     }
@@ -338,13 +338,13 @@ private slots:
     {
         Form1 *form = openChain();
         selectRows(form, {1});
-        form->amplitudeText->setFocus();
-        form->amplitudeText->setText(QStringLiteral("25"));
+        widget<QLineEdit>(form, "amplitudeText")->setFocus();
+        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("25"));
         QVERIFY(!form->close());
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude: 25"));
+        QCOMPARE(form->message(), QStringLiteral("Invalid Amplitude: 25"));
         QVERIFY(fake().messages.isEmpty());
 
-        form->amplitudeText->setText(QStringLiteral("6"));
+        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("6"));
         fake().messageAnswers = {Answer::Cancel};
         QVERIFY(!form->close()); // the typed value made the window edited: it asks
         QCOMPARE(fake().messages.size(), 1);
@@ -358,11 +358,11 @@ private slots:
         const int sel[] = {0, 1, 2};
         doc_setharmonictype(doc, "Octave", sel, 3);
         selectRows(form, {0, 2});
-        QComboBox *box = form->harmonicTypeCombo;
+        QComboBox *box = widget<QComboBox>(form, "harmonicTypeCombo");
         QCOMPARE(box->currentText(), QStringLiteral("Octave"));
         box->setFocus();
         box->lineEdit()->clear();
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Harmonic Type"));
+        QCOMPARE(form->message(), QStringLiteral("Invalid Harmonic Type"));
         QStringList seen;
         for (const QChar c : QStringLiteral("Oct")) {
             QTest::keyClick(box->lineEdit(), c.toLatin1());
@@ -377,7 +377,7 @@ private slots:
         box->setCurrentIndex(box->findText(QStringLiteral("-")));
         QCOMPARE(QString::fromLatin1(doc_harmonictypeat(doc, 2)), QStringLiteral("-"));
         box->lineEdit()->setText(QStringLiteral("a\"b"));
-        QCOMPARE(form->msgLabel->text(),
+        QCOMPARE(form->message(),
                  QStringLiteral("Invalid Harmonic Type Can't contain quote character (\")"));
         QCOMPARE(QString::fromLatin1(doc_harmonictypeat(doc, 2)), QStringLiteral("-"));
         QVERIFY(!leave(form, box)); // a combo box does not hold the focus
@@ -391,7 +391,7 @@ private slots:
         const int first[] = {0};
         doc_setgate1(doc, 1, first, 1);
         selectRows(form, {0, 1});
-        QCheckBox *box = form->gate1Check;
+        QCheckBox *box = widget<QCheckBox>(form, "gate1Check");
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
         box->click();
         QCOMPARE(box->checkState(), Qt::Unchecked);
@@ -406,14 +406,14 @@ private slots:
     {
         Form1 *form = openChain();
         selectRows(form, {0, 2});
-        form->amplitudeText->setFocus();
-        form->amplitudeText->setText(QStringLiteral("6"));
-        QVERIFY(!leave(form, form->amplitudeText));
+        widget<QLineEdit>(form, "amplitudeText")->setFocus();
+        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("6"));
+        QVERIFY(!leave(form, widget<QLineEdit>(form, "amplitudeText")));
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"6", "1", "6"}));
         form->undoCommand();
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"0", "1", "2"}));
         QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
-        QCOMPARE(form->amplitudeText->text(), QString());
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QString());
         QVERIFY(!form->edited);
     }
 
@@ -423,32 +423,35 @@ private slots:
         const int sel[] = {1};
         doc_setamplitude(form->document().handle(), 2.5, sel, 1);
         selectRows(form, {1});
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("2.5"));
-        form->amplitudeText->setFocus();
-        QVERIFY(!leave(form, form->amplitudeText));
-        QVERIFY(form->msgLabel->text().isEmpty());
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("2.5"));
+        widget<QLineEdit>(form, "amplitudeText")->setFocus();
+        QVERIFY(!leave(form, widget<QLineEdit>(form, "amplitudeText")));
+        QVERIFY(form->message().isEmpty());
     }
 
     void shadowingTabCommits()
     {
         Form1 *form = openChain();
-        QWidget *shadowPage = form->tabControl->widget(7);
+        QWidget *shadowPage = widget<QTabWidget>(form, "tabControl")->widget(7);
         QVERIFY(shadowPage->findChild<QWidget *>()->isEnabled());
-        QVERIFY(!form->tabControl->widget(0)->findChild<QWidget *>()->isEnabled());
+        QVERIFY(!widget<QTabWidget>(form, "tabControl")
+                     ->widget(0)
+                     ->findChild<QWidget *>()
+                     ->isEnabled());
 
         // Nothing selected: the value cannot go anywhere and the window stays unedited.
-        form->shadowFactor->setFocus();
-        form->shadowFactor->setText(QStringLiteral("2"));
-        QVERIFY(!leave(form, form->shadowFactor));
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("No items selected"));
+        widget<QLineEdit>(form, "shadowFactor")->setFocus();
+        widget<QLineEdit>(form, "shadowFactor")->setText(QStringLiteral("2"));
+        QVERIFY(!leave(form, widget<QLineEdit>(form, "shadowFactor")));
+        QCOMPARE(form->message(), QStringLiteral("No items selected"));
         QVERIFY(!form->edited);
 
         selectRows(form, {1});
         QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "1", "1"}));
-        form->out1Fixed->click();
+        widget<QRadioButton>(form, "out1Fixed")->click();
         QCOMPARE(stored(form, QStringLiteral("out1Fixed")), (QStringList{"0", "1", "0"}));
         QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "0", "1"}));
-        form->out2Follow->click();
+        widget<QRadioButton>(form, "out2Follow")->click();
         QCOMPARE(stored(form, QStringLiteral("out1Fixed")), (QStringList{"0", "0", "0"}));
         QCOMPARE(stored(form, QStringLiteral("out2Follow")), (QStringList{"1", "1", "1"}));
         QVERIFY(form->edited);
@@ -520,7 +523,8 @@ private slots:
         typeKeys(QStringLiteral("X"));
         pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(stored(form, field)[1], form->fieldText(edit));
-        QCOMPARE(form->presetsList->item(1)->text(), form->presetNameText->text());
+        QCOMPARE(presetsList(form)->item(1)->text(),
+                 widget<QLineEdit>(form, "presetNameText")->text());
         QCOMPARE(selectedRows(form), QList<int>{1});
         QWidget *next = focusAfter.isEmpty() ? edit : control(form, focusAfter);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -545,18 +549,18 @@ private slots:
         Form1 *form = openChain();
         clickRow(form, 1);
         clickRow(form, 0); // something to undo and redo: a commit made for child 0
-        clickTabOf(form, form->amplitudeText);
-        clickInto(form->amplitudeText);
+        clickTabOf(form, widget<QLineEdit>(form, "amplitudeText"));
+        clickInto(widget<QLineEdit>(form, "amplitudeText"));
         pressKey(Qt::Key_Home, Qt::ShiftModifier);
         typeKeys(QStringLiteral("5"));
         clickRow(form, 1);
-        form->presetsList->setFocus();
+        presetsList(form)->setFocus();
         form->undoCommand();
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"0", "1", "2"}));
         clickRow(form, 1);
         const QStringList before = stored(form, QStringLiteral("amplitudeText"));
 
-        clickInto(form->amplitudeText);
+        clickInto(widget<QLineEdit>(form, "amplitudeText"));
         pressKey(Qt::Key_Home, Qt::ShiftModifier);
         typeKeys(QStringLiteral("25"));
         if (way == QStringLiteral("Tab"))
@@ -564,20 +568,20 @@ private slots:
         else if (way == QStringLiteral("Shift+Tab"))
             pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
         else if (way == QStringLiteral("click on another field"))
-            click(form->amplitude2Text);
+            click(widget<QLineEdit>(form, "amplitude2Text"));
         else if (way == QStringLiteral("click on a box"))
-            click(form->modulateCheck);
+            click(widget<QCheckBox>(form, "modulateCheck"));
         else if (way == QStringLiteral("click on the list"))
             clickRow(form, 2);
         else if (way == QStringLiteral("click on another tab"))
-            clickTabOf(form, form->rampText);
+            clickTabOf(form, widget<QLineEdit>(form, "rampText"));
         else
             pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCoreApplication::processEvents();
 
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Invalid Amplitude: 25"));
-        QCOMPARE(QApplication::focusWidget(), form->amplitudeText);
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("25"));
+        QCOMPARE(form->message(), QStringLiteral("Invalid Amplitude: 25"));
+        QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(form, "amplitudeText"));
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("25"));
         QCOMPARE(selectedRows(form), QList<int>{1});
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), before);
         QCOMPARE(stored(form, QStringLiteral("modulateCheck")), (QStringList{"0", "0", "0"}));
@@ -606,31 +610,36 @@ private slots:
         QFETCH(QString, chain);
         Form1 *form = openChain();
         clickRow(form, 1);
-        QCOMPARE(form->timeText->text(), QStringLiteral("00:01:00"));
+        QCOMPARE(widget<QLabel>(form, "timeText")->text(), QStringLiteral("00:01:00"));
         QWidget *edit = control(form, field);
         clickTabOf(form, edit);
         clickInto(edit);
         pressKey(Qt::Key_Home, Qt::ShiftModifier);
         typeKeys(typed);
         pressKey(Qt::Key_Tab);
-        QCOMPARE(form->timeText->text(), time);
-        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time ") + chain);
+        QCOMPARE(widget<QLabel>(form, "timeText")->text(), time);
+        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
+                 QStringLiteral("Estimated time ") + chain);
     }
 
     void controlsAndItems()
     {
         Form1 form;
-        QCOMPARE(form.harmonicTypeCombo->count(), 8);
-        QCOMPARE(form.harmonicTypeCombo->itemText(5), QStringLiteral("-"));
-        QCOMPARE(form.wobbleHarmonicCombo->count(), 31);
-        QCOMPARE(form.wobbleHarmonicCombo->itemText(27), QStringLiteral("Fibonacci 14 Stage Wobble"));
-        QCOMPARE(form.run_to_combo->count(), 24);
-        QCOMPARE(form.run_to_combo->itemText(13), QStringLiteral("01:00 pm"));
-        QCOMPARE(form.wobbleFrequencyCombo->currentText(), QStringLiteral("Disabled"));
-        QCOMPARE(form.wobbleHarmonicCombo->currentText(), QStringLiteral("None"));
-        QVERIFY(form.run_from_combo->currentText().isEmpty());
+        QCOMPARE(widget<QComboBox>(&form, "harmonicTypeCombo")->count(), 8);
+        QCOMPARE(widget<QComboBox>(&form, "harmonicTypeCombo")->itemText(5), QStringLiteral("-"));
+        QCOMPARE(widget<QComboBox>(&form, "wobbleHarmonicCombo")->count(), 31);
+        QCOMPARE(widget<QComboBox>(&form, "wobbleHarmonicCombo")->itemText(27),
+                 QStringLiteral("Fibonacci 14 Stage Wobble"));
+        QCOMPARE(widget<QComboBox>(&form, "run_to_combo")->count(), 24);
+        QCOMPARE(widget<QComboBox>(&form, "run_to_combo")->itemText(13),
+                 QStringLiteral("01:00 pm"));
+        QCOMPARE(widget<QComboBox>(&form, "wobbleFrequencyCombo")->currentText(),
+                 QStringLiteral("Disabled"));
+        QCOMPARE(widget<QComboBox>(&form, "wobbleHarmonicCombo")->currentText(),
+                 QStringLiteral("None"));
+        QVERIFY(widget<QComboBox>(&form, "run_from_combo")->currentText().isEmpty());
         // Every control of the tabs that takes input explains itself.
-        for (QWidget *w : form.tabControl->findChildren<QWidget *>()) {
+        for (QWidget *w : widget<QTabWidget>(&form, "tabControl")->findChildren<QWidget *>()) {
             const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) ||
                                qobject_cast<QComboBox *>(w) || qobject_cast<QRadioButton *>(w) ||
                                qobject_cast<QPlainTextEdit *>(w);
@@ -639,7 +648,7 @@ private slots:
         }
         const QStringList labels = [&] {
             QStringList texts;
-            for (QLabel *l : form.tabControl->findChildren<QLabel *>())
+            for (QLabel *l : widget<QTabWidget>(&form, "tabControl")->findChildren<QLabel *>())
                 texts.append(l->text());
             return texts;
         }();

@@ -36,8 +36,8 @@ QList<QStringList> timedChildren(const QList<int> &seconds)
 QStringList column(const Form1 *form, QString (PresetList::*text)(int) const)
 {
     QStringList texts;
-    for (int row = 0; row < form->presetsList->count(); row++)
-        texts.append((form->presetsList->*text)(row));
+    for (int row = 0; row < presetsList(form)->count(); row++)
+        texts.append((presetsList(form)->*text)(row));
     return texts;
 }
 
@@ -47,7 +47,7 @@ std::pair<QStringList, QStringList> expectedTimes(Form1 *form)
     Doc *doc = form->document().handle();
     QStringList runs, starts;
     qint64 start = 0;
-    for (int row = 0; row < form->presetsList->count(); row++) {
+    for (int row = 0; row < presetsList(form)->count(); row++) {
         const int run = doc_runtimeat(doc, row);
         runs.append(run < 0 ? QStringLiteral("forever") : durationText(run));
         starts.append(start < 0 ? QStringLiteral("never") : QLatin1Char('+') + durationText(start));
@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("import") << on({1}, [file](Form1 *f) { f->filesDropped({file}); });
         QTest::newRow("paste") << on({0, 2}, [](Form1 *f) {
             f->copyCommand();
-            f->beforeCB->setChecked(true);
+            widget<QCheckBox>(f, "beforeCB")->setChecked(true);
             f->pasteCommand();
         });
         QTest::newRow("run for")
@@ -123,7 +123,7 @@ private slots:
             << on({2}, [](Form1 *f) { f->document().setSequence(0, f->selection()); });
         QTest::newRow("undo and redo") << on({4}, [](Form1 *f) {
             f->deletePresetClicked();
-            f->presetsList->setFocus();
+            presetsList(f)->setFocus();
             f->undoCommand();
             f->undoCommand();
             f->redoCommand();
@@ -150,22 +150,22 @@ private slots:
         Form1 *form = windowOn(dir, timedChildren(seconds));
         QVERIFY(QTest::qWaitForWindowExposed(form));
         ChainTimes &times = form->document().chainTimes();
-        form->timeline->grab();
+        widget<Timeline>(form, "timeline")->grab();
         const int before = times.fetches();
         QCOMPARE(before, 2000);
         selectRows(form, {1500});
         form->document().setRunFor(1, form->selection());
-        form->timeline->grab();
-        form->presetsList->viewport()->grab();
+        widget<Timeline>(form, "timeline")->grab();
+        presetsList(form)->viewport()->grab();
         QCOMPARE(times.fetches(), before + 1);
-        QCOMPARE(form->presetsList->startText(1501), QStringLiteral("+1 day 02:00:00"));
+        QCOMPARE(presetsList(form)->startText(1501), QStringLiteral("+1 day 02:00:00"));
     }
 
     void clickOnTheTimelineSelects()
     {
         Form1 *form = windowOn(dir, timedChildren({600, 60, 1200, endless, 300, 300}));
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        Timeline *timeline = form->timeline;
+        Timeline *timeline = widget<Timeline>(form, "timeline");
         // The finite children share their part of the width by run time.
         const auto [left0, right0] = timeline->segment(0);
         const auto [left2, right2] = timeline->segment(2);
@@ -173,7 +173,7 @@ private slots:
 
         QTest::mouseClick(timeline, Qt::LeftButton, Qt::NoModifier, centreOf(timeline, 2));
         QCOMPARE(selectedRows(form), QList<int>{2});
-        QCOMPARE(form->presetsList->currentRow(), 2);
+        QCOMPARE(presetsList(form)->currentRow(), 2);
         QCOMPARE(QApplication::focusWidget(), timeline);
         QTest::mouseClick(timeline, Qt::LeftButton, Qt::ControlModifier, centreOf(timeline, 4));
         QCOMPARE(selectedRows(form), (QList<int>{2, 4}));
@@ -194,10 +194,11 @@ private slots:
         Form1 *form = windowOn(dir, timedChildren({600, 600, endless, 60}));
         QVERIFY(QTest::qWaitForWindowExposed(form));
         selectRows(form, {1});
-        const QImage image = form->timeline->grab().toImage();
-        const QColor highlight = form->timeline->palette().color(QPalette::Highlight);
+        const QImage image = widget<Timeline>(form, "timeline")->grab().toImage();
+        const QColor highlight =
+            widget<Timeline>(form, "timeline")->palette().color(QPalette::Highlight);
         auto colourAt = [&](int row, int dy) {
-            const QPoint c = centreOf(form->timeline, row);
+            const QPoint c = centreOf(widget<Timeline>(form, "timeline"), row);
             return image.pixelColor(c.x(), c.y() + dy);
         };
         QCOMPARE(colourAt(1, 0), highlight);
@@ -214,11 +215,13 @@ private slots:
     {
         Form1 *form = windowOn(dir, timedChildren({1, 3600, 3600, 1}));
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        const QColor highlight = form->timeline->palette().color(QPalette::Highlight);
+        const QColor highlight =
+            widget<Timeline>(form, "timeline")->palette().color(QPalette::Highlight);
         for (int row : {0, 3}) {
             clickRow(form, row);
-            const QImage image = form->timeline->grab().toImage();
-            const int column = static_cast<int>(form->timeline->segment(row).first);
+            const QImage image = widget<Timeline>(form, "timeline")->grab().toImage();
+            const int column =
+                static_cast<int>(widget<Timeline>(form, "timeline")->segment(row).first);
             QCOMPARE(image.pixelColor(column, 8), highlight);
         }
     }

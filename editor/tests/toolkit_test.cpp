@@ -59,7 +59,7 @@ private slots:
             caption = box->windowTitle();
             width = box->width();
         });
-        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(caption, QStringLiteral("Saving Untitled"));
         // A title bar sets its caption in a bold font beside an icon and three buttons.
         QFont title = form->font();
@@ -83,7 +83,7 @@ private slots:
             folder = files->directory().absolutePath();
             selected = files->selectedFiles();
         });
-        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(folder, QDir(dir.path()).absolutePath());
         QCOMPARE(selected, QStringList{chain});
     }
@@ -98,12 +98,12 @@ private slots:
         auto *form = new Form1();
         QVERIFY(form->openfile(chain));
         showActive(form);
-        QCOMPARE(form->presetsList->item(1)->text(), QStringLiteral("Café €"));
+        QCOMPARE(presetsList(form)->item(1)->text(), QStringLiteral("Café €"));
         clickRow(form, 1);
-        QTest::keyClick(form->presetsList, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_C, Qt::ControlModifier);
         clickRow(form, 0);
-        QTest::keyClick(form->presetsList, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(readFile(chain), plain + odd + odd);
     }
 };

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(app::forms().size(), 1);
         QCOMPARE(shown[0]->windowTitle(), QStringLiteral("chain.txt - Linkora"));
-        QVERIFY(shown[0]->msgLabel->text().isEmpty());
+        QVERIFY(shown[0]->message().isEmpty());
         // Each file that did not open is named with its reason on the standard error stream.
         QCOMPARE(fake().printed.size(), 2);
         const QString unable = QStringLiteral("Catenix: Unable to open preset file ");
@@ -91,7 +91,10 @@ private slots:
         QVERIFY(shown[0]->isVisible());
         QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Linkora"));
         QVERIFY(!shown[0]->havedoc);
-        QVERIFY(!shown[0]->tabControl->widget(0)->findChild<QWidget *>()->isEnabled());
+        QVERIFY(!widget<QTabWidget>(shown[0], "tabControl")
+                     ->widget(0)
+                     ->findChild<QWidget *>()
+                     ->isEnabled());
     }
 
     void title_data()
@@ -134,19 +137,21 @@ private slots:
         QFETCH(QString, text);
         Form1 form;
         form.setPresetCount(n);
-        QCOMPARE(form.presetCountLabel->text(), text);
+        QCOMPARE(widget<QLabel>(&form, "presetCountLabel")->text(), text);
     }
 
     void runTimeLabelIsRedForever()
     {
         Form1 *form = openedWindow(endless);
-        QCOMPARE(form->runTimeLabel->text(), QStringLiteral("Estimated time forever"));
+        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
+                 QStringLiteral("Estimated time forever"));
         QVERIFY(form->infiniteloop);
-        QVERIFY(form->runTimeLabel->styleSheet().contains(QStringLiteral("red")));
+        QVERIFY(widget<QLabel>(form, "runTimeLabel")->styleSheet().contains(QStringLiteral("red")));
         Form1 *finite = openedWindow(chain);
-        QCOMPARE(finite->runTimeLabel->text(), QStringLiteral("Estimated time 00:03:00"));
+        QCOMPARE(widget<QLabel>(finite, "runTimeLabel")->text(),
+                 QStringLiteral("Estimated time 00:03:00"));
         QVERIFY(!finite->infiniteloop);
-        QVERIFY(finite->runTimeLabel->styleSheet().isEmpty());
+        QVERIFY(widget<QLabel>(finite, "runTimeLabel")->styleSheet().isEmpty());
     }
 
     void openLoadsEmptyWindowThenOpensNewWindows()
@@ -157,7 +162,7 @@ private slots:
         QCOMPARE(app::forms().size(), 1);
         QVERIFY(form->havedoc);
         QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2"}));
-        QCOMPARE(form->presetCountLabel->text(), QStringLiteral("3 presets"));
+        QCOMPARE(widget<QLabel>(form, "presetCountLabel")->text(), QStringLiteral("3 presets"));
         QCOMPARE(fake().dialogs[0].filter, QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"));
         QCOMPARE(fake().dialogs[0].defaultExtension, QStringLiteral("txt"));
 
@@ -173,7 +178,7 @@ private slots:
         Form1 *failed = app::forms()[2];
         QVERIFY(failed->isVisible());
         QVERIFY(!failed->havedoc);
-        QVERIFY(failed->msgLabel->text().startsWith(QStringLiteral("Unable to open preset file")));
+        QVERIFY(failed->message().startsWith(QStringLiteral("Unable to open preset file")));
     }
 
     void failedOpenKeepsTheWindowAsItWas()
@@ -183,7 +188,7 @@ private slots:
         QVERIFY(!form->havedoc);
         QCOMPARE(listNames(form).size(), 3);
         QCOMPARE(form->windowTitle(), QStringLiteral("chain.txt - Linkora"));
-        QVERIFY(!form->msgLabel->text().isEmpty());
+        QVERIFY(!form->message().isEmpty());
     }
 
     void saveInEmptyWindowShowsNoPresetToSave()
@@ -216,7 +221,7 @@ private slots:
         fake().messageAnswers = {Answer::Yes};
         form->saveCommand();
         QVERIFY(readFile(endless) != before);
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Saved ") + endless);
+        QCOMPARE(form->message(), QStringLiteral("Saved ") + endless);
     }
 
     void saveAsRenamesTheWindow()
@@ -231,13 +236,13 @@ private slots:
         QVERIFY(form->edited);
         QVERIFY(form->saveAs(true) == Answer::Ok);
         QCOMPARE(form->windowTitle(), QStringLiteral("renamed.txt - Linkora"));
-        QCOMPARE(form->msgLabel->text(), QStringLiteral("Saved ") + target);
+        QCOMPARE(form->message(), QStringLiteral("Saved ") + target);
         QVERIFY(readFile(target).contains("\"Out1_Amplitude=9\"\r\n"));
         QCOMPARE(fake().dialogs.last().filter, QStringLiteral("Orvane Chain Preset (*.txt)|*.txt"));
 
         fake().saveFileAnswers = {dir.filePath(QStringLiteral("no/such/dir/x.txt"))};
         QVERIFY(form->saveAs(false) == Answer::No);
-        QVERIFY(form->msgLabel->text().startsWith(QStringLiteral("Unable to open")));
+        QVERIFY(form->message().startsWith(QStringLiteral("Unable to open")));
     }
 
     void closePrompt_data()
@@ -316,7 +321,7 @@ private slots:
         Form1 *form = Form1::newForm();
         form->move(420, 260);
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        form->aboutToolStripMenuItem->trigger();
+        widget<QAction>(form, "aboutToolStripMenuItem")->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(form->about));
         const QPoint offset =
             form->about->frameGeometry().center() - form->frameGeometry().center();
@@ -330,21 +335,21 @@ private slots:
     {
         Form1 *form = openedWindow(chain);
         showActive(form);
-        QTest::keyClick(form->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(presetsList(form), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(fake().dialogs.last().start, chain);
 
         QDir(dir.path()).mkpath(QStringLiteral("sub"));
         const QString other =
             writeFile(dir, QStringLiteral("sub/other.txt"), presetText(numberedChildren(2)));
         fake().openFileAnswers = {other};
-        form->openMenuItem->trigger();
+        widget<QAction>(form, "openMenuItem")->trigger();
         Form1 *untitled = Form1::newForm();
         fake().hasClipboard = true;
         fake().clipboard = QString::fromLatin1(presetText(numberedChildren(2)));
         showActive(untitled);
-        untitled->presetsList->setFocus();
-        QTest::keyClick(untitled->presetsList, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(untitled->presetsList, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        presetsList(untitled)->setFocus();
+        QTest::keyClick(presetsList(untitled), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(presetsList(untitled), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(fake().dialogs.last().start, dir.filePath(QStringLiteral("sub")));
         QCOMPARE(fake().unanswered, (QStringList{"save dialog", "save dialog"}));
         fake().unanswered.clear();
@@ -380,7 +385,7 @@ private slots:
         Form1 *form = Form1::newForm();
         form->helpCommand();
         QVERIFY(fake().openedWithSystem.isEmpty());
-        QVERIFY(form->msgLabel->text().contains(QStringLiteral("catenixhelp.html")));
+        QVERIFY(form->message().contains(QStringLiteral("catenixhelp.html")));
         QDir(dir.path()).mkpath(QStringLiteral("catenix_help"));
         writeFile(dir, QStringLiteral("catenix_help/catenixhelp.html"), "<html></html>");
         form->helpCommand();
@@ -406,7 +411,7 @@ private slots:
 
         Form1 *form = openedWindow(based);
         selectRows(form, {0});
-        QCOMPARE(form->amplitudeText->text(), QStringLiteral("7"));
+        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("7"));
         form->helpCommand();
         const QString installedPage =
             dir.filePath(QStringLiteral("share/catenix/catenix_help/catenixhelp.html"));
@@ -427,25 +432,28 @@ private slots:
         Form1 *form = openedWindow(writeFile(dir, QStringLiteral("long.txt"),
                                              presetText(numberedChildren(10000))));
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QListWidget *list = form->presetsList;
+        QListWidget *list = presetsList(form);
         clickRow(form, 0);
         const int listHeight = list->height();
-        const int tabsHeight = form->tabControl->height();
+        const int tabsHeight = widget<QTabWidget>(form, "tabControl")->height();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QCoreApplication::processEvents(); // the layout follows the label's new text
         QCOMPARE(form->selection().size(), std::size_t(10000));
-        QVERIFY(form->selectionLabel->text().startsWith(
-            QStringLiteral("Edits above will affect the following 10000 child presets: C0, C1, ")));
-        QVERIFY(form->selectionLabel->text().endsWith(QChar(0x2026)));
+        QVERIFY(widget<QLabel>(form, "selectionLabel")
+                    ->text()
+                    .startsWith(QStringLiteral(
+                        "Edits above will affect the following 10000 child presets: C0, C1, ")));
+        QVERIFY(widget<QLabel>(form, "selectionLabel")->text().endsWith(QChar(0x2026)));
         QCOMPARE(list->height(), listHeight);
-        QCOMPARE(form->tabControl->height(), tabsHeight);
-        const QFontMetrics metrics(form->selectionLabel->font());
-        QVERIFY(form->selectionLabel->height() <
+        QCOMPARE(widget<QTabWidget>(form, "tabControl")->height(), tabsHeight);
+        const QFontMetrics metrics(widget<QLabel>(form, "selectionLabel")->font());
+        QVERIFY(widget<QLabel>(form, "selectionLabel")->height() <
                 (Form1::selectionLabelLines + 1) * metrics.lineSpacing());
 
-        for (int i = 0; i < form->tabControl->count(); i++) {
-            form->tabControl->setCurrentIndex(i);
-            for (QWidget *w : form->tabControl->widget(i)->findChildren<QWidget *>()) {
+        for (int i = 0; i < widget<QTabWidget>(form, "tabControl")->count(); i++) {
+            widget<QTabWidget>(form, "tabControl")->setCurrentIndex(i);
+            for (QWidget *w :
+                 widget<QTabWidget>(form, "tabControl")->widget(i)->findChildren<QWidget *>()) {
                 if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w) &&
                     !qobject_cast<QComboBox *>(w) && !qobject_cast<QPlainTextEdit *>(w))
                     continue;
@@ -463,9 +471,9 @@ private slots:
     {
         startScript(QStringLiteral(CATENIX_EXAMPLES_DIR));
         Form1 *form = openedWindow(QStringLiteral(CATENIX_EXAMPLES_DIR "/Daily Chain.txt"));
-        QCOMPARE(form->presetsList->count(), 3);
+        QCOMPARE(presetsList(form)->count(), 3);
         selectRows(form, {0, 2});
-        form->tabControl->setCurrentIndex(3);
+        widget<QTabWidget>(form, "tabControl")->setCurrentIndex(3);
         QVERIFY(QTest::qWaitForWindowExposed(form));
         const QString png = QStringLiteral(CATENIX_BUILD_DIR "/catenix-main-window.png");
         QVERIFY(form->grab().save(png));
