@@ -40,30 +40,31 @@ private slots:
         Form1 *form = windowOn(dir, {{"PresetName=A", "Out1_Amplitude=5", "Padlock=1"},
                                 {"PresetName=B", "Out1_Amplitude=7", "Padlock=0"},
                                 {"PresetName=C", "Out1_Amplitude=5", "Padlock=1"}});
+        auto *selectionLabel = widget<QLabel>(form, "selectionLabel");
+        auto *presetNameText = widget<QLineEdit>(form, "presetNameText");
         QVERIFY(!presetGroup(form)->isEnabled());
         selectRows(form, {0, 2});
         QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("5"));
         QCOMPARE(widget<QCheckBox>(form, "lockCheck")->checkState(), Qt::Checked);
-        QCOMPARE(widget<QLabel>(form, "selectionLabel")->text(),
+        QCOMPARE(selectionLabel->text(),
                  QStringLiteral("Edits above will affect the following 2 child presets: A, C"));
         QVERIFY(presetGroup(form)->isEnabled());
 
         selectRows(form, {0, 1});
         QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QString());
         QCOMPARE(widget<QCheckBox>(form, "lockCheck")->checkState(), Qt::PartiallyChecked);
-        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), QString());
+        QCOMPARE(presetNameText->text(), QString());
 
         selectRows(form, {1});
-        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), QStringLiteral("B"));
-        QCOMPARE(widget<QLabel>(form, "selectionLabel")->text(),
+        QCOMPARE(presetNameText->text(), QStringLiteral("B"));
+        QCOMPARE(selectionLabel->text(),
                  QStringLiteral("Edits above will affect the following 1 child presets: B"));
 
         selectRows(form, {});
-        QCOMPARE(widget<QLabel>(form, "selectionLabel")->text(),
-                 QStringLiteral("No child presets selected"));
+        QCOMPARE(selectionLabel->text(), QStringLiteral("No child presets selected"));
         QVERIFY(!presetGroup(form)->isEnabled());
         QVERIFY(widget<QTabWidget>(form, "tabControl")->widget(7)->isEnabled());
-        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->text(), QString());
+        QCOMPARE(presetNameText->text(), QString());
         QCOMPARE(widget<QLineEdit>(form, "repeatChainText")->text(), QStringLiteral("1"));
         QVERIFY(!form->updatesSuspended());
     }
@@ -134,14 +135,12 @@ private slots:
     void runForAndSequenceRefreshTheRunTime()
     {
         Form1 *form = windowOn(dir, numberedChildren(2));
-        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
-                 QStringLiteral("Estimated time 00:02:00"));
+        auto *runTimeLabel = widget<QLabel>(form, "runTimeLabel");
+        QCOMPARE(runTimeLabel->text(), QStringLiteral("Estimated time 00:02:00"));
         form->document().setRunFor(1, {0});
-        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
-                 QStringLiteral("Estimated time 01:01:00"));
+        QCOMPARE(runTimeLabel->text(), QStringLiteral("Estimated time 01:01:00"));
         form->document().setSequence(0, {1});
-        QCOMPARE(widget<QLabel>(form, "runTimeLabel")->text(),
-                 QStringLiteral("Estimated time forever"));
+        QCOMPARE(runTimeLabel->text(), QStringLiteral("Estimated time forever"));
         QVERIFY(form->infiniteloop);
     }
 
@@ -417,13 +416,13 @@ private slots:
     void selectAllFollowsTheFocus()
     {
         Form1 *form = windowOn(dir, numberedChildren(3));
+        auto *presetNameText = widget<QLineEdit>(form, "presetNameText");
         presetsList(form)->setFocus();
         form->selectAllCommand();
         QCOMPARE(selectedRows(form), (QList<int>{0, 1, 2}));
-        widget<QLineEdit>(form, "presetNameText")->setFocus();
+        presetNameText->setFocus();
         form->selectAllCommand();
-        QCOMPARE(widget<QLineEdit>(form, "presetNameText")->selectedText(),
-                 widget<QLineEdit>(form, "presetNameText")->text());
+        QCOMPARE(presetNameText->selectedText(), presetNameText->text());
     }
 };
 

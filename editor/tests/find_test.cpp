@@ -34,14 +34,15 @@ private slots:
     void typingSelectsTheNamesThatHoldTheText()
     {
         Form1 *form = chain();
-        QVERIFY(!widget<FindBar>(form, "findBar")->isVisible());
+        auto *findBar = widget<FindBar>(form, "findBar");
+        QVERIFY(!findBar->isVisible());
         QTest::keyClick(presetsList(form), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(widget<FindBar>(form, "findBar")->isVisible());
-        QCOMPARE(QApplication::focusWidget(), widget<FindBar>(form, "findBar")->field);
+        QVERIFY(findBar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), findBar->field);
 
         type(form, QStringLiteral("ALP"));
         QCOMPARE(selectedRows(form), (QList<int>{0, 2, 4}));
-        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("1 of 3"));
+        QCOMPARE(findBar->countLabel->text(), QStringLiteral("1 of 3"));
         type(form, QStringLiteral("ha"));
         QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
         // The found children are a selection like any other: the settings show what they share.
@@ -52,17 +53,18 @@ private slots:
 
         type(form, QStringLiteral("x"));
         QVERIFY(selectedRows(form).isEmpty());
-        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("No match"));
+        QCOMPARE(findBar->countLabel->text(), QStringLiteral("No match"));
         // Clearing the field finds nothing new: the selection stays.
         selectRows(form, {3});
-        widget<FindBar>(form, "findBar")->field->selectAll();
-        QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Backspace);
+        findBar->field->selectAll();
+        QTest::keyClick(findBar->field, Qt::Key_Backspace);
         QCOMPARE(selectedRows(form), QList<int>{3});
     }
 
     void enterStepsThroughTheFoundChildren()
     {
         Form1 *form = chain();
+        auto *findBar = widget<FindBar>(form, "findBar");
         form->findCommand();
         type(form, QStringLiteral("alph"));
         QCOMPARE(presetsList(form)->currentRow(), 0);
@@ -70,32 +72,32 @@ private slots:
             {Qt::NoModifier, 2}, {Qt::NoModifier, 4}, {Qt::NoModifier, 0}, // round to the first
             {Qt::ShiftModifier, 4}, {Qt::ShiftModifier, 2}};
         for (const auto &[modifier, row] : steps) {
-            QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Return,
-                            Qt::KeyboardModifiers(modifier));
+            QTest::keyClick(findBar->field, Qt::Key_Return, Qt::KeyboardModifiers(modifier));
             QCOMPARE(presetsList(form)->currentRow(), row);
             QCOMPARE(selectedRows(form), (QList<int>{0, 2, 4}));
         }
-        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("2 of 3"));
+        QCOMPARE(findBar->countLabel->text(), QStringLiteral("2 of 3"));
         // After a change of the chain the children are found where they are now.
         selectRows(form, {0});
         form->deletePresetClicked();
-        QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Enter);
+        QTest::keyClick(findBar->field, Qt::Key_Enter);
         QCOMPARE(presetsList(form)->currentItem()->text(), QStringLiteral("ALPHABET"));
-        QCOMPARE(widget<FindBar>(form, "findBar")->countLabel->text(), QStringLiteral("1 of 2"));
+        QCOMPARE(findBar->countLabel->text(), QStringLiteral("1 of 2"));
     }
 
     void escapeClosesTheFieldAndKeepsTheSelection()
     {
         Form1 *form = chain();
+        auto *findBar = widget<FindBar>(form, "findBar");
         QTest::keyClick(presetsList(form), Qt::Key_F, Qt::ControlModifier);
         type(form, QStringLiteral("gamma"));
-        QTest::keyClick(widget<FindBar>(form, "findBar")->field, Qt::Key_Escape);
-        QVERIFY(!widget<FindBar>(form, "findBar")->isVisible());
+        QTest::keyClick(findBar->field, Qt::Key_Escape);
+        QVERIFY(!findBar->isVisible());
         QCOMPARE(QApplication::focusWidget(), presetsList(form));
         QCOMPARE(selectedRows(form), QList<int>{3});
         // Opened again, the last text is there to be typed over.
         widget<QAction>(form, "findMenuItem")->trigger();
-        QCOMPARE(widget<FindBar>(form, "findBar")->field->selectedText(), QStringLiteral("gamma"));
+        QCOMPARE(findBar->field->selectedText(), QStringLiteral("gamma"));
     }
 };
 

@@ -94,27 +94,25 @@ private slots:
         recent::add(a);
         recent::add(b);
         Form1 *form = Form1::newForm();
-        widget<RecentMenu>(form, "openRecentMenu")->fill();
-        QCOMPARE(itemTexts(widget<RecentMenu>(form, "openRecentMenu")),
+        auto *openRecentMenu = widget<RecentMenu>(form, "openRecentMenu");
+        openRecentMenu->fill();
+        QCOMPARE(itemTexts(openRecentMenu),
                  (QStringList{"&1 " + b, "&2 " + dir.filePath(QStringLiteral("a&&b.txt")), "-",
                               "&Clear"}));
-        itemFor(widget<RecentMenu>(form, "openRecentMenu"), a)->trigger();
+        itemFor(openRecentMenu, a)->trigger();
         QCOMPARE(form->docName, a);
         QCOMPARE(recent::files(), (QStringList{a, b}));
         // Chosen again, the open window comes to the front and no other opens.
-        widget<RecentMenu>(form, "openRecentMenu")->fill();
-        itemFor(widget<RecentMenu>(form, "openRecentMenu"), a)->trigger();
+        openRecentMenu->fill();
+        itemFor(openRecentMenu, a)->trigger();
         QCOMPARE(app::forms().size(), 1);
 
-        widget<RecentMenu>(form, "openRecentMenu")->fill();
-        widget<RecentMenu>(form, "openRecentMenu")
-            ->findChild<QAction *>(QStringLiteral("clearRecentMenuItem"))
-            ->trigger();
+        openRecentMenu->fill();
+        openRecentMenu->findChild<QAction *>(QStringLiteral("clearRecentMenuItem"))->trigger();
         QVERIFY(recent::files().isEmpty());
-        widget<RecentMenu>(form, "openRecentMenu")->fill();
-        QCOMPARE(itemTexts(widget<RecentMenu>(form, "openRecentMenu")),
-                 (QStringList{"No recent files", "-", "&Clear"}));
-        QVERIFY(!widget<RecentMenu>(form, "openRecentMenu")->actions().first()->isEnabled());
+        openRecentMenu->fill();
+        QCOMPARE(itemTexts(openRecentMenu), (QStringList{"No recent files", "-", "&Clear"}));
+        QVERIFY(!openRecentMenu->actions().first()->isEnabled());
     }
 
     void aMissingFileIsGreyedAndRemovedWhenChosen()

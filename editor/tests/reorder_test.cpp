@@ -150,6 +150,8 @@ private slots:
     void altArrowsMoveTheSelection()
     {
         Form1 *form = windowOn(dir, numberedChildren(4));
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
+        auto *harmonicTypeCombo = widget<QComboBox>(form, "harmonicTypeCombo");
         showActive(form);
         presetsList(form)->setFocus();
         QTest::keyClick(presetsList(form), Qt::Key_Up, Qt::AltModifier);
@@ -163,18 +165,17 @@ private slots:
         QCOMPARE(listNames(form), (QStringList{"C0", "C2", "C1", "C3"}));
 
         // A value typed for the selected child goes to it before the children move.
-        widget<QLineEdit>(form, "amplitudeText")->setFocus();
-        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("9"));
-        QTest::keyClick(widget<QLineEdit>(form, "amplitudeText"), Qt::Key_Down, Qt::AltModifier);
+        amplitudeText->setFocus();
+        amplitudeText->setText(QStringLiteral("9"));
+        QTest::keyClick(amplitudeText, Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2", "C3"}));
         QCOMPARE(doc_amplitudeat(form->document().handle(), 2), 9.0);
 
         // A combo box keeps the key that opens its list.
-        widget<QComboBox>(form, "harmonicTypeCombo")->setFocus();
-        QTest::keyClick(widget<QComboBox>(form, "harmonicTypeCombo"), Qt::Key_Down,
-                        Qt::AltModifier);
-        QVERIFY(widget<QComboBox>(form, "harmonicTypeCombo")->view()->isVisible());
-        widget<QComboBox>(form, "harmonicTypeCombo")->hidePopup();
+        harmonicTypeCombo->setFocus();
+        QTest::keyClick(harmonicTypeCombo, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(harmonicTypeCombo->view()->isVisible());
+        harmonicTypeCombo->hidePopup();
         QCOMPARE(listNames(form), (QStringList{"C0", "C1", "C2", "C3"}));
     }
 };

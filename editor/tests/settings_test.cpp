@@ -300,19 +300,21 @@ private slots:
     void pendingChangeGoesToTheSelectionItWasMadeFor()
     {
         Form1 *form = openChain();
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
         selectRows(form, {0});
-        widget<QLineEdit>(form, "amplitudeText")->setFocus();
-        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("9"));
+        amplitudeText->setFocus();
+        amplitudeText->setText(QStringLiteral("9"));
         const QRect item = presetsList(form)->visualItemRect(presetsList(form)->item(2));
         QTest::mouseClick(presetsList(form)->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(selectedRows(form), (QList<int>{2}));
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"9", "1", "2"}));
-        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("2"));
+        QCOMPARE(amplitudeText->text(), QStringLiteral("2"));
     }
 
     void refreshingNeverCommits()
     {
         Form1 *form = openChain();
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
         Doc *doc = form->document().handle();
         const int sel[] = {1};
         QVERIFY(!doc_canundo(doc));
@@ -327,9 +329,9 @@ private slots:
 
         {
             const SuspendedUpdates suspended(*form);
-            widget<QLineEdit>(form, "amplitudeText")->setFocus();
-            widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("7"));
-            QVERIFY(!leave(form, widget<QLineEdit>(form, "amplitudeText")));
+            amplitudeText->setFocus();
+            amplitudeText->setText(QStringLiteral("7"));
+            QVERIFY(!leave(form, amplitudeText));
         }
         QVERIFY(!doc_canundo(doc));
     }
@@ -337,14 +339,15 @@ private slots:
     void closingCommitsTheFocusedField()
     {
         Form1 *form = openChain();
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
         selectRows(form, {1});
-        widget<QLineEdit>(form, "amplitudeText")->setFocus();
-        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("25"));
+        amplitudeText->setFocus();
+        amplitudeText->setText(QStringLiteral("25"));
         QVERIFY(!form->close());
         QCOMPARE(form->message(), QStringLiteral("Invalid Amplitude: 25"));
         QVERIFY(fake().messages.isEmpty());
 
-        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("6"));
+        amplitudeText->setText(QStringLiteral("6"));
         fake().messageAnswers = {Answer::Cancel};
         QVERIFY(!form->close()); // the typed value made the window edited: it asks
         QCOMPARE(fake().messages.size(), 1);
@@ -405,33 +408,36 @@ private slots:
     void undoRestoresACommittedValue()
     {
         Form1 *form = openChain();
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
         selectRows(form, {0, 2});
-        widget<QLineEdit>(form, "amplitudeText")->setFocus();
-        widget<QLineEdit>(form, "amplitudeText")->setText(QStringLiteral("6"));
-        QVERIFY(!leave(form, widget<QLineEdit>(form, "amplitudeText")));
+        amplitudeText->setFocus();
+        amplitudeText->setText(QStringLiteral("6"));
+        QVERIFY(!leave(form, amplitudeText));
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"6", "1", "6"}));
         form->undoCommand();
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), (QStringList{"0", "1", "2"}));
         QCOMPARE(selectedRows(form), (QList<int>{0, 2}));
-        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QString());
+        QCOMPARE(amplitudeText->text(), QString());
         QVERIFY(!form->edited);
     }
 
     void numbersShowWithAPoint()
     {
         Form1 *form = openChain();
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
         const int sel[] = {1};
         doc_setamplitude(form->document().handle(), 2.5, sel, 1);
         selectRows(form, {1});
-        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("2.5"));
-        widget<QLineEdit>(form, "amplitudeText")->setFocus();
-        QVERIFY(!leave(form, widget<QLineEdit>(form, "amplitudeText")));
+        QCOMPARE(amplitudeText->text(), QStringLiteral("2.5"));
+        amplitudeText->setFocus();
+        QVERIFY(!leave(form, amplitudeText));
         QVERIFY(form->message().isEmpty());
     }
 
     void shadowingTabCommits()
     {
         Form1 *form = openChain();
+        auto *shadowFactor = widget<QLineEdit>(form, "shadowFactor");
         QWidget *shadowPage = widget<QTabWidget>(form, "tabControl")->widget(7);
         QVERIFY(shadowPage->findChild<QWidget *>()->isEnabled());
         QVERIFY(!widget<QTabWidget>(form, "tabControl")
@@ -440,9 +446,9 @@ private slots:
                      ->isEnabled());
 
         // Nothing selected: the value cannot go anywhere and the window stays unedited.
-        widget<QLineEdit>(form, "shadowFactor")->setFocus();
-        widget<QLineEdit>(form, "shadowFactor")->setText(QStringLiteral("2"));
-        QVERIFY(!leave(form, widget<QLineEdit>(form, "shadowFactor")));
+        shadowFactor->setFocus();
+        shadowFactor->setText(QStringLiteral("2"));
+        QVERIFY(!leave(form, shadowFactor));
         QCOMPARE(form->message(), QStringLiteral("No items selected"));
         QVERIFY(!form->edited);
 
@@ -547,10 +553,11 @@ private slots:
     {
         QFETCH(QString, way);
         Form1 *form = openChain();
+        auto *amplitudeText = widget<QLineEdit>(form, "amplitudeText");
         clickRow(form, 1);
         clickRow(form, 0); // something to undo and redo: a commit made for child 0
-        clickTabOf(form, widget<QLineEdit>(form, "amplitudeText"));
-        clickInto(widget<QLineEdit>(form, "amplitudeText"));
+        clickTabOf(form, amplitudeText);
+        clickInto(amplitudeText);
         pressKey(Qt::Key_Home, Qt::ShiftModifier);
         typeKeys(QStringLiteral("5"));
         clickRow(form, 1);
@@ -560,7 +567,7 @@ private slots:
         clickRow(form, 1);
         const QStringList before = stored(form, QStringLiteral("amplitudeText"));
 
-        clickInto(widget<QLineEdit>(form, "amplitudeText"));
+        clickInto(amplitudeText);
         pressKey(Qt::Key_Home, Qt::ShiftModifier);
         typeKeys(QStringLiteral("25"));
         if (way == QStringLiteral("Tab"))
@@ -580,8 +587,8 @@ private slots:
         QCoreApplication::processEvents();
 
         QCOMPARE(form->message(), QStringLiteral("Invalid Amplitude: 25"));
-        QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(form, "amplitudeText"));
-        QCOMPARE(widget<QLineEdit>(form, "amplitudeText")->text(), QStringLiteral("25"));
+        QCOMPARE(QApplication::focusWidget(), amplitudeText);
+        QCOMPARE(amplitudeText->text(), QStringLiteral("25"));
         QCOMPARE(selectedRows(form), QList<int>{1});
         QCOMPARE(stored(form, QStringLiteral("amplitudeText")), before);
         QCOMPARE(stored(form, QStringLiteral("modulateCheck")), (QStringList{"0", "0", "0"}));

@@ -192,13 +192,13 @@ private slots:
     void timelineDrawsSelectionAndForever()
     {
         Form1 *form = windowOn(dir, timedChildren({600, 600, endless, 60}));
+        auto *timeline = widget<Timeline>(form, "timeline");
         QVERIFY(QTest::qWaitForWindowExposed(form));
         selectRows(form, {1});
-        const QImage image = widget<Timeline>(form, "timeline")->grab().toImage();
-        const QColor highlight =
-            widget<Timeline>(form, "timeline")->palette().color(QPalette::Highlight);
+        const QImage image = timeline->grab().toImage();
+        const QColor highlight = timeline->palette().color(QPalette::Highlight);
         auto colourAt = [&](int row, int dy) {
-            const QPoint c = centreOf(widget<Timeline>(form, "timeline"), row);
+            const QPoint c = centreOf(timeline, row);
             return image.pixelColor(c.x(), c.y() + dy);
         };
         QCOMPARE(colourAt(1, 0), highlight);
@@ -214,14 +214,13 @@ private slots:
     void selectionAtEitherEndShows()
     {
         Form1 *form = windowOn(dir, timedChildren({1, 3600, 3600, 1}));
+        auto *timeline = widget<Timeline>(form, "timeline");
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        const QColor highlight =
-            widget<Timeline>(form, "timeline")->palette().color(QPalette::Highlight);
+        const QColor highlight = timeline->palette().color(QPalette::Highlight);
         for (int row : {0, 3}) {
             clickRow(form, row);
-            const QImage image = widget<Timeline>(form, "timeline")->grab().toImage();
-            const int column =
-                static_cast<int>(widget<Timeline>(form, "timeline")->segment(row).first);
+            const QImage image = timeline->grab().toImage();
+            const int column = static_cast<int>(timeline->segment(row).first);
             QCOMPARE(image.pixelColor(column, 8), highlight);
         }
     }

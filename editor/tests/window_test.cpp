@@ -431,29 +431,28 @@ private slots:
     {
         Form1 *form = openedWindow(writeFile(dir, QStringLiteral("long.txt"),
                                              presetText(numberedChildren(10000))));
+        auto *tabControl = widget<QTabWidget>(form, "tabControl");
+        auto *selectionLabel = widget<QLabel>(form, "selectionLabel");
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QListWidget *list = presetsList(form);
         clickRow(form, 0);
         const int listHeight = list->height();
-        const int tabsHeight = widget<QTabWidget>(form, "tabControl")->height();
+        const int tabsHeight = tabControl->height();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QCoreApplication::processEvents(); // the layout follows the label's new text
         QCOMPARE(form->selection().size(), std::size_t(10000));
-        QVERIFY(widget<QLabel>(form, "selectionLabel")
-                    ->text()
-                    .startsWith(QStringLiteral(
-                        "Edits above will affect the following 10000 child presets: C0, C1, ")));
-        QVERIFY(widget<QLabel>(form, "selectionLabel")->text().endsWith(QChar(0x2026)));
+        QVERIFY(selectionLabel->text().startsWith(
+            QStringLiteral("Edits above will affect the following 10000 child presets: C0, C1, ")));
+        QVERIFY(selectionLabel->text().endsWith(QChar(0x2026)));
         QCOMPARE(list->height(), listHeight);
-        QCOMPARE(widget<QTabWidget>(form, "tabControl")->height(), tabsHeight);
-        const QFontMetrics metrics(widget<QLabel>(form, "selectionLabel")->font());
-        QVERIFY(widget<QLabel>(form, "selectionLabel")->height() <
+        QCOMPARE(tabControl->height(), tabsHeight);
+        const QFontMetrics metrics(selectionLabel->font());
+        QVERIFY(selectionLabel->height() <
                 (Form1::selectionLabelLines + 1) * metrics.lineSpacing());
 
-        for (int i = 0; i < widget<QTabWidget>(form, "tabControl")->count(); i++) {
-            widget<QTabWidget>(form, "tabControl")->setCurrentIndex(i);
-            for (QWidget *w :
-                 widget<QTabWidget>(form, "tabControl")->widget(i)->findChildren<QWidget *>()) {
+        for (int i = 0; i < tabControl->count(); i++) {
+            tabControl->setCurrentIndex(i);
+            for (QWidget *w : tabControl->widget(i)->findChildren<QWidget *>()) {
                 if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w) &&
                     !qobject_cast<QComboBox *>(w) && !qobject_cast<QPlainTextEdit *>(w))
                     continue;
