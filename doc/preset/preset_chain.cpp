@@ -237,11 +237,11 @@ int preset_import(Preset *ptr, const char *filename, int pos, char *err, int err
     return preset_import_list(ptr, list, havechildren, pos, err, errlen);
 }
 
+namespace {
+
 // Line lists a chain owned but no longer shows are handed to the manager instead of being freed:
 // the removed child still points at its list, and the manager keeps everything a document made.
-#define LINES_TYPE "preset_Lines"
-
-namespace {
+constexpr const char *LINES_TYPE = "preset_Lines";
 
 void release_lines(void *lines) { vector_free(static_cast<vector *>(lines)); }
 
