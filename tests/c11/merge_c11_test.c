@@ -160,8 +160,8 @@ static void conversion(void)
     const char *files[] = {path_of("base.txt")};
     maptable *vars = maptable_string_create(0);
     CHECK(vars != NULL);
-    CHECK(maptable_put(vars, "template", (void *)path_of("t.tpl")) != (void *)-1);
-    CHECK(maptable_put(vars, "start", (void *)"5") != (void *)-1);
+    CHECK(maptable_put(vars, "template", (void *)path_of("t.tpl")) != MAPTABLE_FAILED);
+    CHECK(maptable_put(vars, "start", (void *)"5") != MAPTABLE_FAILED);
     Merge *merge = merge_new(path_of("conv.txt"), 1, files, 0, vars, err, sizeof err, NULL);
     CHECK(merge != NULL);
     if (!merge) {
@@ -237,7 +237,7 @@ static void failed_write(void)
     const char *files[] = {path_of("a.txt")};
     maptable *vars = maptable_string_create(0);
     CHECK(vars != NULL);
-    CHECK(maptable_put(vars, "template", (void *)path_of("none.tpl")) != (void *)-1);
+    CHECK(maptable_put(vars, "template", (void *)path_of("none.tpl")) != MAPTABLE_FAILED);
     Merge *merge = merge_new(path_of("out.txt"), 1, files, 0, vars, err, sizeof err, NULL);
     CHECK(merge != NULL);
     if (merge) {
