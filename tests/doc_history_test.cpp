@@ -367,4 +367,26 @@ TEST_F(History, RunningOutOfMemoryAnywhereLeavesEarlierStatesIntact)
     }
 }
 
+// An import that cannot make its own state imports nothing: undo must always reach the first.
+TEST_F(History, AnImportThatRunsOutOfMemoryNeverChangesTheStateBeforeIt)
+{
+    std::string extra = put("extra.txt", numbered_chain(2, "x"));
+    std::string bytes = chain_of({{"PresetName=a"}, {"PresetName=b"}});
+    for (long n = 1;; n++) {
+        SCOPED_TRACE(n);
+        doc_free(doc);
+        doc = doc_new(nullptr);
+        open("chain.txt", bytes);
+        std::string first = content_of(doc);
+        xmalloc_fail_at(n);
+        int r = doc_import(doc, extra.c_str(), 0, err, sizeof err, nullptr, 0, 1);
+        xmalloc_fail_at(0);
+        while (doc_undo(doc, nullptr, 0))
+            ;
+        EXPECT_EQ(content_of(doc), first);
+        if (r)
+            break;
+    }
+}
+
 } // namespace

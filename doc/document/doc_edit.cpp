@@ -174,11 +174,14 @@ extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, 
         return 0;
     out_reset(doc->out);
     doc_seterr(err, errlen, "");
-    // One new state takes every file, so the whole import is one undo step. Its answer is not
-    // checked: null on an empty document is expected, the first file then opening one
-    // (doc_import_one); null because memory ran out lets the files go into the current state, which
-    // then has no undo step of its own for them.
-    doc_newcopy(doc, list, len);
+    // One new state takes every file, so the whole import is one undo step. An empty document has
+    // no state to copy: its first file opens one (doc_import_one).
+    if (!doc_newcopy(doc, list, len) && doc_cur(doc)) {
+        if (added)
+            *added = 0;
+        doc_seterr(err, errlen, "Out of memory");
+        return 0;
+    }
     for (int i = 0; files && i < filelen; i++) {
         int r = doc_import_one(doc, files[i], pos, err, errlen, list, len);
         if (!r) {
