@@ -35,7 +35,8 @@ inline std::string in_written_order(const std::string &records)
         Rec r;
         r.text = records.substr(at, end - at);
         r.key = r.text.substr(1, r.text.find('=') - 1);
-        static const char *const firsts[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation"};
+        static const char *const firsts[] = {"Base_Preset", "PresetName", "Padlock",
+                                             "AmplitudeModulation"};
         r.first = 5;
         for (int k = 0; k < 4; k++)
             if (r.key == firsts[k])
@@ -94,12 +95,24 @@ inline std::string child_block(int i)
     b += " of the evening series\r\nKeep the pads dry\r\nRepeat after a pause of ten minutes\"\r\n";
     recf("Program_Description", "Generated program %ld", i % 400);
     rec("Padlock", i % 3 ? "0" : "1");
-    static const char *const decimals[] = {
-        "Out1_Amplitude", "Out2_Amplitude", "Out1_Phase_Angle", "Out2_Phase_Angle", "Duty_Cycle",
-        "Dwell_Multiplier", "Frequency_Multiplier", "Hz_Gate", "Amplitude_Ramp_Time", "Schedule_Run_For",
-        "FreqToAdd", "Out1_Fixed_Frequency_Hz", "Out1_Shadow_Hz_Constant", "Out1_Shadow_Hz_Factor",
-        "Out2_Hz_Constant", "Out2_Hz_Factor", "Settings_Amplitude_Wobble_Percentage",
-        "Settings_Frequency_Wobble_Percentage"};
+    static const char *const decimals[] = {"Out1_Amplitude",
+                                           "Out2_Amplitude",
+                                           "Out1_Phase_Angle",
+                                           "Out2_Phase_Angle",
+                                           "Duty_Cycle",
+                                           "Dwell_Multiplier",
+                                           "Frequency_Multiplier",
+                                           "Hz_Gate",
+                                           "Amplitude_Ramp_Time",
+                                           "Schedule_Run_For",
+                                           "FreqToAdd",
+                                           "Out1_Fixed_Frequency_Hz",
+                                           "Out1_Shadow_Hz_Constant",
+                                           "Out1_Shadow_Hz_Factor",
+                                           "Out2_Hz_Constant",
+                                           "Out2_Hz_Factor",
+                                           "Settings_Amplitude_Wobble_Percentage",
+                                           "Settings_Frequency_Wobble_Percentage"};
     for (size_t k = 0; k < sizeof decimals / sizeof *decimals; k++) {
         if (k == 5 || k == 6)
             rec(decimals[k], "1");
@@ -108,19 +121,37 @@ inline std::string child_block(int i)
         else
             recf(decimals[k], "%ld.5", (i * 7 + (long)k * 3) % 20);
     }
-    static const char *const integers[] = {
-        "Out1_Offset", "Out2_Offset", "Out1_Max_Freq", "Out2_Max_Freq", "Out1_Min_Freq", "Out2_Min_Freq",
-        "Reduce_Amplitude_Frequency", "Repeat_Each_Frequency", "Repeat_Each_Program", "Repeat_Sequence",
-        "FreqToAddDwell", "Out1_Shadow_Generator", "Settings_Amplitude_Wobble_Steps",
-        "Settings_Frequency_Wobble_Steps", "Swap_Waveform_Time"};
+    static const char *const integers[] = {"Out1_Offset",
+                                           "Out2_Offset",
+                                           "Out1_Max_Freq",
+                                           "Out2_Max_Freq",
+                                           "Out1_Min_Freq",
+                                           "Out2_Min_Freq",
+                                           "Reduce_Amplitude_Frequency",
+                                           "Repeat_Each_Frequency",
+                                           "Repeat_Each_Program",
+                                           "Repeat_Sequence",
+                                           "FreqToAddDwell",
+                                           "Out1_Shadow_Generator",
+                                           "Settings_Amplitude_Wobble_Steps",
+                                           "Settings_Frequency_Wobble_Steps",
+                                           "Swap_Waveform_Time"};
     for (size_t k = 0; k < sizeof integers / sizeof *integers; k++)
         recf(integers[k], "%ld", k >= 7 && k <= 9 ? 1 : (i * 13 + (long)k * 11) % 100);
-    static const char *const flags[] = {
-        "Amplitude_Modulation_Enabled", "Enable_Amplitude_RampUp", "Enable_Amplitude_Ramp_Down",
-        "Enable_Gate_Out1", "Enable_Gate_Out2", "Enable_Reduce_Low_Frequency_Amplitude",
-        "Enable_Remove_Duplicate_Frequencies", "Enable_Swap_Frequency_And_Amplitude", "Enable_Tissue_Factor",
-        "Out1_Fixed_Frequency", "Out2_Follow_Out1_Frequency", "Out2_Subtract_DataBase_Frequency",
-        "RunFrequencyBetweenPrograms", "Stop_When_Complete"};
+    static const char *const flags[] = {"Amplitude_Modulation_Enabled",
+                                        "Enable_Amplitude_RampUp",
+                                        "Enable_Amplitude_Ramp_Down",
+                                        "Enable_Gate_Out1",
+                                        "Enable_Gate_Out2",
+                                        "Enable_Reduce_Low_Frequency_Amplitude",
+                                        "Enable_Remove_Duplicate_Frequencies",
+                                        "Enable_Swap_Frequency_And_Amplitude",
+                                        "Enable_Tissue_Factor",
+                                        "Out1_Fixed_Frequency",
+                                        "Out2_Follow_Out1_Frequency",
+                                        "Out2_Subtract_DataBase_Frequency",
+                                        "RunFrequencyBetweenPrograms",
+                                        "Stop_When_Complete"};
     for (size_t k = 0; k < sizeof flags / sizeof *flags; k++) {
         bool on = (i + (int)k) % 2;
         // Two settings are written as words, the others as numbers.

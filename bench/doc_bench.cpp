@@ -1,9 +1,11 @@
 // The library's figures on generated chains, each beside the plain operation it is held against:
 //   read     reading a chain file into a document     / an fgets scan of the same file
-//   save     saving the chain (temporary file, fsync,  / fwrite of as many bytes to a temporary file
+//   save     saving the chain (temporary file, fsync,  / fwrite of as many bytes to a temporary
+//   file
 //            rename)                                     and fsync
 //   runtime  the chain's run time, first computation   / parsing its frequency lists alone
-//   edit     one edit of one child, undo and redo      / allocating, copying and freeing an array of
+//   edit     one edit of one child, undo and redo      / allocating, copying and freeing an array
+//   of
 //                                                        as many pointers as children
 // Every benchmark runs its baseline and its figure in alternating rounds and reports both medians
 // and their ratio (counters); with BENCH_RESULTS set it also leaves them for bench/run. Times are
@@ -89,8 +91,8 @@ void BM_Save(benchmark::State &state, int children)
     std::string plain = chain.dir + "/plain.txt", saved = chain.dir + "/saved.txt";
     auto write_plain = [&] {
         FILE *file = fopen(plain.c_str(), "wb");
-        if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fflush(file) != 0 ||
-            fsync(fileno(file)) != 0)
+        if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+            fflush(file) != 0 || fsync(fileno(file)) != 0)
             abort();
         fclose(file);
     };
@@ -149,7 +151,8 @@ void BM_Runtime(benchmark::State &state, int children)
     for (auto _ : state) {
         Doc *doc = open_doc(chain.path);
         ObjMan *objman = preset_mkobjman();
-        bench::round(pair, false, [&] { parse_lists(objman); }, [&] { doc_runtimestr(doc, text); });
+        bench::round(
+            pair, false, [&] { parse_lists(objman); }, [&] { doc_runtimestr(doc, text); });
         if (strcmp(text, "forever") == 0 || text[0] == '\0')
             state.SkipWithError("the chain has no finite run time");
         objman_free(objman);
@@ -168,7 +171,8 @@ void BM_Edit(benchmark::State &state, int children)
     auto edits = [&] {
         for (int b = 0; b < batch; b++) {
             const int sel[] = {(int)((i++ * 7919L) % children)};
-            if (!doc_setamplitude(doc, 1 + i % 19, sel, 1) || !doc_undo(doc, sel, 1) || !doc_redo(doc))
+            if (!doc_setamplitude(doc, 1 + i % 19, sel, 1) || !doc_undo(doc, sel, 1) ||
+                !doc_redo(doc))
                 abort();
         }
     };
@@ -231,7 +235,9 @@ void register_all()
         auto add = [&](const char *row, void (*fn)(benchmark::State &, int), int many, int few) {
             char name[64];
             snprintf(name, sizeof name, "%s/%d", row, n);
-            benchmark::RegisterBenchmark(name, fn, n)->Iterations(rounds(few, many))->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name, fn, n)
+                ->Iterations(rounds(few, many))
+                ->Unit(benchmark::kMillisecond);
         };
         add("read", BM_Read, 21, 7);
         add("save", BM_Save, 21, 9);

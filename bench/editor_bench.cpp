@@ -35,10 +35,7 @@ bool smoke = false;
 int rounds(int children) { return smoke ? 1 : children >= 10000 ? 7 : 15; }
 
 // Every window event the work left behind, so the figure ends with a window the user could see.
-void settle()
-{
-    QCoreApplication::processEvents();
-}
+void settle() { QCoreApplication::processEvents(); }
 
 Form1 *shown_window()
 {
@@ -67,8 +64,8 @@ void drop(Form1 *form)
 
 void show_result(const char *row, int children, const bench::Pair &pair)
 {
-    qInfo("%s/%d: figure %.2f ms, baseline %.2f ms, ratio %.2f", row, children, pair.figure_ns() / 1e6,
-          pair.baseline_ns() / 1e6, pair.ratio());
+    qInfo("%s/%d: figure %.2f ms, baseline %.2f ms, ratio %.2f", row, children,
+          pair.figure_ns() / 1e6, pair.baseline_ns() / 1e6, pair.ratio());
     bench::record(row, children, pair);
 }
 
@@ -77,7 +74,7 @@ void show_result(const char *row, int children, const bench::Pair &pair)
 class EditorBench : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void selectAll_data() { sizes(); }
     void selectAll()
     {
@@ -96,7 +93,8 @@ private slots:
         auto read_settings = [&] {
             const int *arr = all.data();
 #define READ_NUMBER(key, setter, display, kind) sink += doc_##key##children(doc, arr, children);
-#define READ_STRING(key, setter, display, reload) sink += doc_##key##children(doc, arr, children) != nullptr;
+#define READ_STRING(key, setter, display, reload)                                                  \
+    sink += doc_##key##children(doc, arr, children) != nullptr;
             BRIDGE_DOUBLE_PROPS(READ_NUMBER)
             BRIDGE_INT_PROPS(READ_NUMBER)
             BRIDGE_STRING_PROPS(READ_STRING)
@@ -130,7 +128,10 @@ private slots:
             Doc *doc = doc_new(nullptr);
             char err[1024];
             bench::round(
-                pair, false, [&] { QVERIFY(doc_openfile(doc, chain.path.c_str(), err, sizeof err, nullptr, 0)); },
+                pair, false,
+                [&] {
+                    QVERIFY(doc_openfile(doc, chain.path.c_str(), err, sizeof err, nullptr, 0));
+                },
                 [&] {
                     QVERIFY(form->openfile(path));
                     settle();
@@ -183,7 +184,7 @@ private slots:
         show_result("timeline_edit", children, edited);
     }
 
-private:
+  private:
     void sizes()
     {
         QTest::addColumn<int>("children");

@@ -7,7 +7,16 @@
 
 #include "merge.h"
 
-enum Mode { MODE_NONE, MODE_MERGE, MODE_CSV, MODE_FREQLIST, MODE_FIELD, MODE_TWOGEN, MODE_CONVERT, MODE_CHAIN };
+enum Mode {
+    MODE_NONE,
+    MODE_MERGE,
+    MODE_CSV,
+    MODE_FREQLIST,
+    MODE_FIELD,
+    MODE_TWOGEN,
+    MODE_CONVERT,
+    MODE_CHAIN
+};
 
 struct Options {
     enum Mode mode;
@@ -209,8 +218,9 @@ static int parse(int argc, char **argv, struct Options *opts)
             return 0;
     }
     if (opts->mode == MODE_NONE)
-        return usage_error("choose a mode: --merge, --csv, --freqlist, --field, --twogen, --convert or --chain",
-                           NULL);
+        return usage_error(
+            "choose a mode: --merge, --csv, --freqlist, --field, --twogen, --convert or --chain",
+            NULL);
     if (opts->second && opts->mode != MODE_CONVERT)
         return usage_error("--second belongs to --convert", NULL);
     if (opts->prefs && opts->mode != MODE_CHAIN)
@@ -271,8 +281,8 @@ int main(int argc, char **argv)
     } else if (parsed > 0) {
         static char err[65536];
         char *basedir = opts.basedir ? folder_path(opts.basedir) : NULL;
-        Merge *merge = merge_new(opts.outname, opts.count, opts.presets, opts.append, opts.vars, err,
-                                 (int)sizeof err, basedir);
+        Merge *merge = merge_new(opts.outname, opts.count, opts.presets, opts.append, opts.vars,
+                                 err, (int)sizeof err, basedir);
         free(basedir);
         int ok = merge && run(&opts, merge);
         if (!ok)

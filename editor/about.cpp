@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 About::About(Form1 *owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QWidget(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       form1(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);

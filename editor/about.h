@@ -10,7 +10,7 @@ class QLabel;
 class About : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit About(Form1 *owner);
 
     QLabel *label1 = nullptr;
@@ -18,7 +18,7 @@ public:
     QLabel *versionLabel = nullptr;
     Form1 *form1 = nullptr;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 };

@@ -19,25 +19,13 @@ QList<Form1 *> &forms()
     return list;
 }
 
-Toolkit &toolkit()
-{
-    return *currentToolkit;
-}
+Toolkit &toolkit() { return *currentToolkit; }
 
-void setToolkit(Toolkit *toolkit)
-{
-    currentToolkit = toolkit;
-}
+void setToolkit(Toolkit *toolkit) { currentToolkit = toolkit; }
 
-QString lastFolder()
-{
-    return folder;
-}
+QString lastFolder() { return folder; }
 
-void rememberFolder(const QString &file)
-{
-    folder = QFileInfo(file).absolutePath();
-}
+void rememberFolder(const QString &file) { folder = QFileInfo(file).absolutePath(); }
 
 QList<Form1 *> startUp(const QStringList &arguments)
 {

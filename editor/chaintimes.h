@@ -10,7 +10,7 @@
 #include <vector>
 
 class ChainTimes {
-public:
+  public:
     // A run time without end, and the start of every child after such a one.
     static constexpr qint64 endless = -1;
 
@@ -37,7 +37,7 @@ public:
     // Library reads since the last reset: what an edit costs shows here.
     int fetches() const { return fetchCount; }
 
-private:
+  private:
     static constexpr qint64 unknown = -2;
     void startsChangeAfter(int row); // starts from `row` + 1 on must be summed again
     void startsValidTo(int row);

@@ -20,15 +20,9 @@ constexpr int errlen = 1024;
 std::mutex copyLock;
 std::vector<Document *> docs;
 
-const int *data(const Selection &list)
-{
-    return list.empty() ? nullptr : list.data();
-}
+const int *data(const Selection &list) { return list.empty() ? nullptr : list.data(); }
 
-int count(const Selection &list)
-{
-    return static_cast<int>(list.size());
-}
+int count(const Selection &list) { return static_cast<int>(list.size()); }
 
 // Where the selected children went after the library moved them by `offset` places in a list of
 // `total`, or after `offset` children were inserted before them.
@@ -71,7 +65,7 @@ bool convertFiles(const QStringList &files, std::vector<QByteArray> &out)
 // then refreshes them once for the selection the change ends with. On the way the list passes
 // through an empty selection, which would disable the settings and take the focus out of them.
 class Document::HeldRefresh {
-public:
+  public:
     explicit HeldRefresh(Document &document) : doc(document) { doc.heldRefreshes++; }
     ~HeldRefresh()
     {
@@ -83,7 +77,7 @@ public:
     HeldRefresh(const HeldRefresh &) = delete;
     HeldRefresh &operator=(const HeldRefresh &) = delete;
 
-private:
+  private:
     Document &doc;
 };
 
@@ -96,10 +90,7 @@ Document::Document(DocumentView *documentView, const QString &basedirectory)
     doc = doc_new(dir.constData());
 }
 
-Document::~Document()
-{
-    freeDoc();
-}
+Document::~Document() { freeDoc(); }
 
 void Document::freeDoc()
 {
@@ -184,15 +175,9 @@ int Document::saveAs(const QString &filename, const Selection &list)
     return 1;
 }
 
-QString Document::filename()
-{
-    return doc ? fromLibrary(doc_filename(doc)) : QString();
-}
+QString Document::filename() { return doc ? fromLibrary(doc_filename(doc)) : QString(); }
 
-int Document::repeatChain()
-{
-    return doc ? doc_repeatchain(doc) : INT_MIN;
-}
+int Document::repeatChain() { return doc ? doc_repeatchain(doc) : INT_MIN; }
 
 QString Document::runtime()
 {
@@ -425,8 +410,7 @@ bool Document::deleteSelection(const Selection &list)
 }
 
 // Moves the selected children one place (`step` -1 up, 1 down) and selects them where they went.
-void Document::moveSelection(const Selection &list, int (*move)(Doc *, const int *, int),
-                             int step)
+void Document::moveSelection(const Selection &list, int (*move)(Doc *, const int *, int), int step)
 {
     if (!haveDoc())
         return;
@@ -445,10 +429,7 @@ void Document::moveSelection(const Selection &list, int (*move)(Doc *, const int
 
 void Document::moveUpSelection(const Selection &list) { moveSelection(list, doc_move_up, -1); }
 
-void Document::moveDownSelection(const Selection &list)
-{
-    moveSelection(list, doc_move_down, 1);
-}
+void Document::moveDownSelection(const Selection &list) { moveSelection(list, doc_move_down, 1); }
 
 bool Document::moveChildren(const Selection &list, int pos)
 {
@@ -587,7 +568,8 @@ int Document::setStr(const QString &str, const Selection &list, bool reload, Str
         return 0;
     // Multi-line notes are stored with the file's own CR LF line ends.
     QString lines = str;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QByteArray text = copystring(lines);
     view->setMsg(QString());
     if (list.empty()) {

@@ -21,7 +21,7 @@ using IntSetter = int (*)(Doc *, int, const int *, int);
 using StrSetter = int (*)(Doc *, const char *, const int *, int);
 
 class Document {
-public:
+  public:
     // `view` shows what the document holds; it outlives the bridge.
     Document(DocumentView *view, const QString &base);
     ~Document();
@@ -62,7 +62,8 @@ public:
     int setInt(int val, const Selection &list, IntSetter proc);
     int setStr(const QString &str, const Selection &list, bool reload, StrSetter proc);
 
-#define BRIDGE_DECLARE_DOUBLE(key, setter, display, kind) int setter(double value, const Selection &list);
+#define BRIDGE_DECLARE_DOUBLE(key, setter, display, kind)                                          \
+    int setter(double value, const Selection &list);
 #define BRIDGE_DECLARE_INT(key, setter, display, kind) int setter(int value, const Selection &list);
 #define BRIDGE_DECLARE_STRING(key, setter, display, reload)                                        \
     int setter(const QString &value, const Selection &list);
@@ -84,7 +85,7 @@ public:
     // The copy callback's way back to its bridge: entries live only during one copy.
     static void saveCopyData(void *context, const char *copy_data);
 
-private:
+  private:
     class HeldRefresh;
     bool haveDoc();
     template <typename T, typename Setter> int setNumber(T val, const Selection &list, Setter proc);
@@ -112,14 +113,14 @@ private:
 
 // Walks the names that the window's list shows.
 class Enumerator {
-public:
+  public:
     explicit Enumerator(Document &document);
     ~Enumerator();
     Enumerator(const Enumerator &) = delete;
     Enumerator &operator=(const Enumerator &) = delete;
     QString next(); // "" at the end; an unnamed child reads "Untitled"
 
-private:
+  private:
     DocEnum *docEnum = nullptr;
 };
 

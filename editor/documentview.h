@@ -13,8 +13,7 @@
 // The list's selection as ascending child indices, for the length of one library call.
 using Selection = std::vector<int>;
 
-class DocumentView
-{
+class DocumentView {
   public:
     virtual void setMsg(const QString &text) = 0;
 
@@ -68,13 +67,13 @@ class DocumentView
 
 // Suspends the updates of a view for the length of a scope.
 class SuspendedUpdates {
-public:
+  public:
     explicit SuspendedUpdates(DocumentView &view) : view(view) { view.suspendUpdates(); }
     ~SuspendedUpdates() { view.resumeUpdates(); }
     SuspendedUpdates(const SuspendedUpdates &) = delete;
     SuspendedUpdates &operator=(const SuspendedUpdates &) = delete;
 
-private:
+  private:
     DocumentView &view;
 };
 

@@ -18,8 +18,9 @@ FindBar::FindBar(QListWidget *presetList, QWidget *parent) : QWidget(parent), li
     field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("findText"));
     field->setPlaceholderText(QStringLiteral("Find children by name"));
-    field->setToolTip(QStringLiteral("Selects the children whose names contain this text. Enter: next, "
-                                     "Shift+Enter: previous, Esc: close"));
+    field->setToolTip(
+        QStringLiteral("Selects the children whose names contain this text. Enter: next, "
+                       "Shift+Enter: previous, Esc: close"));
     field->setClearButtonEnabled(true);
     field->installEventFilter(this);
     countLabel = new QLabel(this);
@@ -81,7 +82,8 @@ void FindBar::step(int direction)
     const auto n = static_cast<int>(found.size());
     const auto after = std::upper_bound(found.begin(), found.end(), row) - found.begin();
     const auto from = std::lower_bound(found.begin(), found.end(), row) - found.begin();
-    showFound(found, direction > 0 ? static_cast<int>(after) % n : (static_cast<int>(from) - 1 + n) % n);
+    showFound(found,
+              direction > 0 ? static_cast<int>(after) % n : (static_cast<int>(from) - 1 + n) % n);
 }
 
 void FindBar::showFound(const std::vector<int> &found, int k)

@@ -14,7 +14,7 @@ class QListWidget;
 class FindBar : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     FindBar(QListWidget *list, QWidget *parent = nullptr);
 
     // Shows the field with the focus in it, its text selected for a new search.
@@ -28,10 +28,10 @@ public:
     QLineEdit *field = nullptr;
     QLabel *countLabel = nullptr;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     std::vector<int> matches() const; // rows whose names hold the text
     void search();
     void showFound(const std::vector<int> &found, int k);

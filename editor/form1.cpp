@@ -65,10 +65,7 @@ QString baseDirectory()
     return dataPath(QStringLiteral("Preset Collections")) + QLatin1Char('/');
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 } // namespace
 
@@ -118,10 +115,7 @@ void Form1::discard()
     deleteLater();
 }
 
-Selection Form1::selection() const
-{
-    return convertSelection(presetsList);
-}
+Selection Form1::selection() const { return convertSelection(presetsList); }
 
 void Form1::selectChildren(const Selection &rows)
 {
@@ -147,26 +141,14 @@ int Form1::openfile(const QString &fileName)
     return 0;
 }
 
-void Form1::setMsg(const QString &text)
-{
-    msgLabel->setText(text);
-}
+void Form1::setMsg(const QString &text) { msgLabel->setText(text); }
 
-QString Form1::message() const
-{
-    return msgLabel->text();
-}
+QString Form1::message() const { return msgLabel->text(); }
 
 // A display change commits nothing while the bridge fills the controls.
-void Form1::suspendUpdates()
-{
-    suspendupdates++;
-}
+void Form1::suspendUpdates() { suspendupdates++; }
 
-void Form1::resumeUpdates()
-{
-    suspendupdates--;
-}
+void Form1::resumeUpdates() { suspendupdates--; }
 
 void Form1::setSelectionLabel(const QString &text)
 {
@@ -263,8 +245,8 @@ void Form1::updateTitle()
 {
     if (!docName.isEmpty() && shortName.isEmpty()) {
         // Paths from this system use '/', names typed in elsewhere may use '\'.
-        const qsizetype cut = std::max(docName.lastIndexOf(QLatin1Char('\\')),
-                                       docName.lastIndexOf(QLatin1Char('/')));
+        const qsizetype cut =
+            std::max(docName.lastIndexOf(QLatin1Char('\\')), docName.lastIndexOf(QLatin1Char('/')));
         shortName = docName.mid(cut + 1);
     }
     QString title = getShort();
@@ -515,10 +497,7 @@ QWidget *Form1::focusedTextField() const
     return nullptr;
 }
 
-bool Form1::listFocused() const
-{
-    return focusWidget() == presetsList;
-}
+bool Form1::listFocused() const { return focusWidget() == presetsList; }
 
 template <typename Op> static void onTextField(QWidget *field, Op op)
 {
@@ -693,10 +672,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     }
     bool textField = focusedTextField() != nullptr;
     auto *combo = qobject_cast<QComboBox *>(focusWidget());
-    const bool textEntry = qobject_cast<QLineEdit *>(focusWidget()) || (combo && combo->isEditable());
+    const bool textEntry =
+        qobject_cast<QLineEdit *>(focusWidget()) || (combo && combo->isEditable());
     bool isEditingKey = false;
-    for (QAction *action : {undoToolStripMenuItem, redoToolStripMenuItem, cutMenuItem,
-                            copyMenuItem, pasteMenuItem, deleteMenuItem, selectAllMenuItem}) {
+    for (QAction *action : {undoToolStripMenuItem, redoToolStripMenuItem, cutMenuItem, copyMenuItem,
+                            pasteMenuItem, deleteMenuItem, selectAllMenuItem}) {
         if (action->shortcut() != pressed)
             continue;
         isEditingKey = true;

@@ -39,7 +39,7 @@ using SetStr = int (Document::*)(const QString &, const Selection &);
 class Form1 : public QMainWindow, public DocumentView {
     Q_OBJECT
 
-public:
+  public:
     Form1();
     ~Form1() override;
 
@@ -83,8 +83,8 @@ public:
     void setTime(const QString &text) override;
 
     // Validators: each checks a control's value and commits it to the selected children.
-    void validDouble(const QString &text, QString &last, const QString &err, double min,
-                     double max, SetDouble docset, LeaveEvent &e);
+    void validDouble(const QString &text, QString &last, const QString &err, double min, double max,
+                     SetDouble docset, LeaveEvent &e);
     void validInt(const QString &text, QString &last, const QString &err, int min, int max,
                   SetInt docset, LeaveEvent &e);
     void validStr(const QString &str, QString &last, const QString &err, bool allowEmpty,
@@ -177,11 +177,11 @@ public:
     QString lastEnteredName;
     Selection lastEnteredSelection;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     // Controls of the window.
     QLabel *label1 = nullptr;
     QLabel *msgLabel = nullptr;
@@ -279,7 +279,7 @@ private:
 
     Document doc;
     int suspendupdates = 0; // see suspendUpdates()
-    QString selectionText; // the selection label's whole text, before eliding
+    QString selectionText;  // the selection label's whole text, before eliding
     QHash<const QObject *, void (Form1::*)(LeaveEvent &)> leaveHandlers;
     // A rejected field about to take the focus back: entering fields records nothing meanwhile.
     QPointer<QWidget> pendingFocus;

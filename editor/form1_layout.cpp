@@ -38,7 +38,7 @@ QPushButton *toolButton(const QString &text, const QString &tip, const char *nam
 // Holds the selection label at a fixed size that follows the box's own: a label of fixed size
 // takes a new text without laying out the window again, which every selection change would cost.
 class LabelBox : public QWidget {
-public:
+  public:
     LabelBox(QLabel *label, QWidget *parent) : QWidget(parent), label(label)
     {
         label->setParent(this);
@@ -46,10 +46,10 @@ public:
         setFixedHeight(label->height());
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *) override { label->setFixedSize(size()); }
 
-private:
+  private:
     QLabel *label;
 };
 
@@ -78,15 +78,17 @@ void Form1::buildControls()
     findBar = new FindBar(presetsList, central);
     timeline = new Timeline(presetsList, central);
 
-    addPresetButton = toolButton(QStringLiteral("+"), QStringLiteral("Import preset into this preset"),
-                                 "addPresetButton", central);
+    addPresetButton =
+        toolButton(QStringLiteral("+"), QStringLiteral("Import preset into this preset"),
+                   "addPresetButton", central);
     deletePresetButton = toolButton(QStringLiteral("-"), QStringLiteral("Delete selected presets"),
                                     "deletePresetButton", central);
-    upPresetButton = toolButton(QStringLiteral("\u2191"), QStringLiteral("Move selected presets up"),
-                                "upPresetButton", central);
-    downPresetButton = toolButton(QStringLiteral("\u2193"),
-                                  QStringLiteral("Move selected presets down"), "downPresetButton",
-                                  central);
+    upPresetButton =
+        toolButton(QStringLiteral("\u2191"), QStringLiteral("Move selected presets up"),
+                   "upPresetButton", central);
+    downPresetButton =
+        toolButton(QStringLiteral("\u2193"), QStringLiteral("Move selected presets down"),
+                   "downPresetButton", central);
 
     beforeCB = new QCheckBox(QStringLiteral("Insert Before Selection"), central);
     beforeCB->setObjectName(QStringLiteral("beforeCB"));
@@ -181,8 +183,8 @@ void Form1::buildMenus()
     openRecentMenu = new RecentMenu(this);
     file->addMenu(openRecentMenu);
     connect(openRecentMenu, &RecentMenu::chosen, this, &Form1::openRecent);
-    closeMenuItem = item(file, QStringLiteral("&Close"), "closeMenuItem", ctrl(Qt::Key_W),
-                         [this] { close(); });
+    closeMenuItem =
+        item(file, QStringLiteral("&Close"), "closeMenuItem", ctrl(Qt::Key_W), [this] { close(); });
     saveMenuItem = item(file, QStringLiteral("&Save"), "saveMenuItem", ctrl(Qt::Key_S),
                         [this] { saveCommand(); });
     saveAsMenuItem = item(file, QStringLiteral("Save &As..."), "saveAsMenuItem",
@@ -218,8 +220,8 @@ void Form1::buildMenus()
                             alt(Qt::Key_Down), [this] { moveDownCommand(); });
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    helpMenu = item(help, QStringLiteral("&Help"), "helpMenu", QKeySequence(),
-                    [this] { helpCommand(); });
+    helpMenu =
+        item(help, QStringLiteral("&Help"), "helpMenu", QKeySequence(), [this] { helpCommand(); });
     aboutToolStripMenuItem = item(help, QStringLiteral("&About"), "aboutToolStripMenuItem",
                                   QKeySequence(), [this] { aboutCommand(); });
 }

@@ -47,7 +47,4 @@ QPixmap logoPixmap()
     return pixmap;
 }
 
-QIcon appIcon()
-{
-    return QIcon(logoPixmap());
-}
+QIcon appIcon() { return QIcon(logoPixmap()); }

@@ -13,13 +13,15 @@ static bool haveDisplay()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "offscreen" || platform == "minimal")
         return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 int main(int argc, char **argv)
 {
     if (!haveDisplay()) {
-        std::fprintf(stderr, "Catenix needs a graphical display (set DISPLAY or WAYLAND_DISPLAY).\n");
+        std::fprintf(stderr,
+                     "Catenix needs a graphical display (set DISPLAY or WAYLAND_DISPLAY).\n");
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);

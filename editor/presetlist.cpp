@@ -41,7 +41,7 @@ template <typename Event> bool acceptFiles(Event *event)
 // Draws each child's run time and start at the right of its row, the name elided before them.
 // Only rows in view are drawn, so only their times are ever asked for.
 class ChildTimesDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit ChildTimesDelegate(PresetList *list) : QStyledItemDelegate(list), list(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -81,7 +81,7 @@ public:
         painter->restore();
     }
 
-private:
+  private:
     // The times are short texts drawn again on every repaint of their rows (a select-all repaints
     // every visible row): they are laid out once per font and kept, a bounded number of them.
     void useFont(const QFont &font) const
@@ -170,7 +170,8 @@ QString PresetList::runText(int row) const
 QString PresetList::startText(int row) const
 {
     const qint64 start = chainTimes->start(row);
-    return start == ChainTimes::endless ? QStringLiteral("never") : QLatin1Char('+') + durationText(start);
+    return start == ChainTimes::endless ? QStringLiteral("never")
+                                        : QLatin1Char('+') + durationText(start);
 }
 
 QStringList PresetList::mimeTypes() const
@@ -182,14 +183,12 @@ QMimeData *PresetList::mimeData(const QList<QListWidgetItem *> &) const
 {
     auto *data = new QMimeData();
     // The list's address names the list only: it is compared, never followed.
-    data->setData(QLatin1String(childrenMimeType), QByteArray::number(reinterpret_cast<quintptr>(this)));
+    data->setData(QLatin1String(childrenMimeType),
+                  QByteArray::number(reinterpret_cast<quintptr>(this)));
     return data;
 }
 
-QMimeData *PresetList::selectionDragData() const
-{
-    return mimeData(selectedItems());
-}
+QMimeData *PresetList::selectionDragData() const { return mimeData(selectedItems()); }
 
 bool PresetList::carriesOwnChildren(const QMimeData *data) const
 {
@@ -197,10 +196,7 @@ bool PresetList::carriesOwnChildren(const QMimeData *data) const
                        QByteArray::number(reinterpret_cast<quintptr>(this));
 }
 
-Qt::DropActions PresetList::supportedDropActions() const
-{
-    return Qt::MoveAction | Qt::CopyAction;
-}
+Qt::DropActions PresetList::supportedDropActions() const { return Qt::MoveAction | Qt::CopyAction; }
 
 void PresetList::startDrag(Qt::DropActions)
 {

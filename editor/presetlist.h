@@ -10,7 +10,7 @@ class ChainTimes;
 class PresetList : public QListWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit PresetList(QWidget *parent = nullptr);
 
     // The times shown beside the names; none shows the names alone. Not owned.
@@ -29,12 +29,12 @@ public:
     // child they go before, count() for the end.
     int dropPosition(const QPoint &point) const;
 
-signals:
+  signals:
     void filesDropped(const QStringList &files);
     // The selected children were dragged to before child `pos` (count() for the end).
     void childrenDropped(int pos);
 
-protected:
+  protected:
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override;
     Qt::DropActions supportedDropActions() const override;
@@ -43,7 +43,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-private:
+  private:
     bool carriesOwnChildren(const QMimeData *data) const;
     template <typename Event> void takeDrag(Event *event);
 

@@ -85,10 +85,18 @@ Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
         break;
     }
     switch (request.defaultButton) {
-    case Answer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
-    case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
-    case Answer::No: box.setDefaultButton(QMessageBox::No); break;
-    case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+    case Answer::Ok:
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case Answer::Yes:
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case Answer::No:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    case Answer::Cancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
     }
     // A box sized to its text alone can be too narrow for its caption, which the title bar then
     // cuts short: leave room for the caption in a bold title font beside the title bar's buttons.
@@ -100,10 +108,14 @@ Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        return Answer::Cancel;
     }
 }
 
@@ -113,20 +125,14 @@ bool QtToolkit::clipboardHasText()
     return data && data->hasText();
 }
 
-QString QtToolkit::clipboardText()
-{
-    return QGuiApplication::clipboard()->text();
-}
+QString QtToolkit::clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 void QtToolkit::setClipboardText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
 }
 
-QString QtToolkit::executableFolder()
-{
-    return QCoreApplication::applicationDirPath();
-}
+QString QtToolkit::executableFolder() { return QCoreApplication::applicationDirPath(); }
 
 bool QtToolkit::openWithSystemHandler(const QString &path)
 {
@@ -138,7 +144,4 @@ void QtToolkit::printError(const QString &line)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
-void QtToolkit::endProgram()
-{
-    QCoreApplication::exit(0);
-}
+void QtToolkit::endProgram() { QCoreApplication::exit(0); }

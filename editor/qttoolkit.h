@@ -5,7 +5,7 @@
 #include "toolkit.h"
 
 class QtToolkit : public Toolkit {
-public:
+  public:
     // Room a title bar takes beside its caption: an icon and three buttons.
     static constexpr int titleBarButtons = 120;
 

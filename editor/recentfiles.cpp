@@ -29,10 +29,7 @@ void keep(QStringList list)
 
 } // namespace
 
-QStringList files()
-{
-    return store().value(key).toStringList();
-}
+QStringList files() { return store().value(key).toStringList(); }
 
 void add(const QString &file)
 {
@@ -50,10 +47,7 @@ void remove(const QString &file)
     keep(list);
 }
 
-void clear()
-{
-    keep({});
-}
+void clear() { keep({}); }
 
 } // namespace recent
 

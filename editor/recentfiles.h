@@ -1,5 +1,6 @@
 // The chains opened or saved last, newest first, kept with QSettings in the user's configuration
-// folder so that every window and every later start of Catenix offers them under File > Open Recent.
+// folder so that every window and every later start of Catenix offers them under File > Open
+// Recent.
 #ifndef CATENIX_RECENTFILES_H
 #define CATENIX_RECENTFILES_H
 
@@ -23,14 +24,14 @@ void clear();
 class RecentMenu : public QMenu {
     Q_OBJECT
 
-public:
+  public:
     explicit RecentMenu(QWidget *parent = nullptr);
     void fill();
 
-signals:
+  signals:
     void chosen(const QString &file);
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 

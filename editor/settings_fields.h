@@ -23,10 +23,10 @@
     F(phase1Text, Phase1, "Invalid Phase Angle for Out1", 0.0, 360.0, setPhase1)                   \
     F(phase2Text, Phase2, "Invalid Phase Angle for Out2", 0.0, 360.0, setPhase2)                   \
     F(gateText, Gate, "Invalid Gate", 0.0, 66.0, setGate)                                          \
-    F(wobbleAmplitudePercentText, WobbleAmplitudePercent, "Invalid Amplitude Wobble percent",      \
-      0.0, 100.0, setWobbleAmplitudePercent)                                                       \
-    F(wobbleFrequencyPercentText, WobbleFrequencyPercent, "Invalid Frequency Wobble percent",      \
-      0.0, 100.0, setWobbleFrequencyPercent)                                                       \
+    F(wobbleAmplitudePercentText, WobbleAmplitudePercent, "Invalid Amplitude Wobble percent", 0.0, \
+      100.0, setWobbleAmplitudePercent)                                                            \
+    F(wobbleFrequencyPercentText, WobbleFrequencyPercent, "Invalid Frequency Wobble percent", 0.0, \
+      100.0, setWobbleFrequencyPercent)                                                            \
     F(rampText, Ramp, "Invalid Ramp", 0.0, 99999.0, setRamp)                                       \
     F(shadowFactor, ShadowFactor, "Invalid Shadow Factor", 0.0, 9999999999.99, setShadowFactor)    \
     F(shadowConstant, ShadowConstant, "Invalid Shadow Constant", -9999999999.99, 9999999999.99,    \
@@ -34,8 +34,7 @@
     F(out2Factor, Out2Factor, "Invalid Out 2 Factor", 0.0, 9999999999.99, setOut2Factor)           \
     F(out2Constant, Out2Constant, "Invalid Out 2 Constant", -9999999999.99, 9999999999.99,         \
       setOut2Constant)                                                                             \
-    F(out1FixedHz, Out1FixedHz, "Invalid Out 1 fixed frequency", 0.0, 9999999999.99,               \
-      setOut1FixedHz)
+    F(out1FixedHz, Out1FixedHz, "Invalid Out 1 fixed frequency", 0.0, 9999999999.99, setOut1FixedHz)
 
 // Whole-number fields, committed when the focus leaves them.
 #define SETTINGS_WHOLE_FIELDS(F)                                                                   \

@@ -40,10 +40,14 @@ const QStringList wobbleItems{QStringLiteral("Disabled"), QStringLiteral("Sawtoo
 
 QStringList harmonicWobbleItems()
 {
-    QStringList items{QStringLiteral("None"), QStringLiteral("+-.02% Feathering"),
-                      QStringLiteral("+-.05% Feathering"), QStringLiteral(".02% 4 Stage Wobble"),
-                      QStringLiteral(".02% 8 Stage Wobble"), QStringLiteral(".05% 4 Stage Wobble"),
-                      QStringLiteral(".05% 8 Stage Wobble"), QStringLiteral("1% 16 Stage Wobble"),
+    QStringList items{QStringLiteral("None"),
+                      QStringLiteral("+-.02% Feathering"),
+                      QStringLiteral("+-.05% Feathering"),
+                      QStringLiteral(".02% 4 Stage Wobble"),
+                      QStringLiteral(".02% 8 Stage Wobble"),
+                      QStringLiteral(".05% 4 Stage Wobble"),
+                      QStringLiteral(".05% 8 Stage Wobble"),
+                      QStringLiteral("1% 16 Stage Wobble"),
                       QStringLiteral("2% 16 Stage Wobble")};
     const struct {
         const char *family;
@@ -85,7 +89,8 @@ QLineEdit *field(const char *name, QWidget *parent, int width = 90, bool centred
     return edit;
 }
 
-QComboBox *combo(const char *name, const QStringList &items, const QString &initial, QWidget *parent)
+QComboBox *combo(const char *name, const QStringList &items, const QString &initial,
+                 QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -244,8 +249,7 @@ QGroupBox *Form1::buildProgramTab()
 
 QGroupBox *Form1::buildSignalTab()
 {
-    const Page p =
-        addPage(tabControl, QStringLiteral("Signal"), QStringLiteral("Signal Settings"));
+    const Page p = addPage(tabControl, QStringLiteral("Signal"), QStringLiteral("Signal Settings"));
     QWidget *g = p.group;
     dutyText = field("dutyText", g, 70);
     lockCheck = check("lockCheck", QStringLiteral("Lock"), g);
@@ -272,8 +276,7 @@ QGroupBox *Form1::buildSignalTab()
 
 QGroupBox *Form1::buildWobbleTab()
 {
-    const Page p =
-        addPage(tabControl, QStringLiteral("Wobble"), QStringLiteral("Wobble Settings"));
+    const Page p = addPage(tabControl, QStringLiteral("Wobble"), QStringLiteral("Wobble Settings"));
     QWidget *g = p.group;
     wobbleAmplitudeCombo =
         combo("wobbleAmplitudeCombo", wobbleItems, QStringLiteral("Disabled"), g);
@@ -319,12 +322,12 @@ QGroupBox *Form1::buildLimitsTab()
     freqMax2Text = field("freqMax2Text", g);
     freqMin1Text = field("freqMin1Text", g);
     freqMin2Text = field("freqMin2Text", g);
-    harmonicTypeCombo = combo("harmonicTypeCombo",
-                              {QStringLiteral("8x"), QStringLiteral("Octave"),
-                               QStringLiteral("Decade"), QStringLiteral("Fibonacci"),
-                               QStringLiteral("Golden Ratio"), QStringLiteral("-"),
-                               QStringLiteral("Natural Log*"), QStringLiteral("Scalar*")},
-                              QString(), g);
+    harmonicTypeCombo =
+        combo("harmonicTypeCombo",
+              {QStringLiteral("8x"), QStringLiteral("Octave"), QStringLiteral("Decade"),
+               QStringLiteral("Fibonacci"), QStringLiteral("Golden Ratio"), QStringLiteral("-"),
+               QStringLiteral("Natural Log*"), QStringLiteral("Scalar*")},
+              QString(), g);
     fillRows(p, {{{}, {"Out 1", Qt::AlignHCenter}, {"Out 2", Qt::AlignHCenter}},
                  {{">", Qt::AlignRight}, freqMax1Text, freqMax2Text},
                  {{"<", Qt::AlignRight}, freqMin1Text, freqMin2Text},
@@ -355,17 +358,16 @@ QGroupBox *Form1::buildShadowingTab()
               QStringLiteral("Swap Frequencies + Amplitudes For Out 1 and Out 2"), g);
     auto red = [g](const char *t) { return text(QString::fromUtf8(t), g, true); };
     auto plain = [g](const char *t) { return text(QString::fromUtf8(t), g); };
-    fillRows(p, {{{sentence({plain("Output = ("), shadowGen, red("X"), shadowFactor, plain(")"),
-                             red("+"), shadowConstant, plain("Hz")}),
-                   6}},
-                 {{sentence({plain("Swap Waveform Every"), swapWaveformTime, plain("Seconds")}),
-                   6}},
-                 {{sentence({out2Follow, red("X"), out2Factor, plain(")"), red("+"), out2Constant,
-                             red("-"), out2Subtract}),
-                   6}},
-                 {{sentence({out1Fixed, out1FixedHz, plain("Hz. Out 2 = Abs ( Out1 - F1 ) Hz")}),
-                   6}},
-                 {{swapFrequencyAmplitude, 6}}});
+    fillRows(p,
+             {{{sentence({plain("Output = ("), shadowGen, red("X"), shadowFactor, plain(")"),
+                          red("+"), shadowConstant, plain("Hz")}),
+                6}},
+              {{sentence({plain("Swap Waveform Every"), swapWaveformTime, plain("Seconds")}), 6}},
+              {{sentence({out2Follow, red("X"), out2Factor, plain(")"), red("+"), out2Constant,
+                          red("-"), out2Subtract}),
+                6}},
+              {{sentence({out1Fixed, out1FixedHz, plain("Hz. Out 2 = Abs ( Out1 - F1 ) Hz")}), 6}},
+              {{swapFrequencyAmplitude, 6}}});
     return p.group;
 }
 
@@ -380,10 +382,7 @@ void Form1::setFieldEnabled(bool flag)
 
 // A control that already shows the text is left alone, so that refreshing the settings after a
 // commit keeps the cursor, the selected text and the undo steps of the control being typed in.
-void Form1::showDouble(QLineEdit *field, double value)
-{
-    showText(field, formatNumber(value));
-}
+void Form1::showDouble(QLineEdit *field, double value) { showText(field, formatNumber(value)); }
 
 void Form1::showInt(QLineEdit *field, int value)
 {
@@ -464,8 +463,14 @@ void Form1::setRunFor(double value) { showDouble(runForText, value); }
 void Form1::setShadowConstant(double value) { showDouble(shadowConstant, value); }
 void Form1::setShadowFactor(double value) { showDouble(shadowFactor, value); }
 void Form1::setSpacerFreq(double value) { showDouble(spacerFreq, value); }
-void Form1::setWobbleAmplitudePercent(double value) { showDouble(wobbleAmplitudePercentText, value); }
-void Form1::setWobbleFrequencyPercent(double value) { showDouble(wobbleFrequencyPercentText, value); }
+void Form1::setWobbleAmplitudePercent(double value)
+{
+    showDouble(wobbleAmplitudePercentText, value);
+}
+void Form1::setWobbleFrequencyPercent(double value)
+{
+    showDouble(wobbleFrequencyPercentText, value);
+}
 
 void Form1::setApplyDisintegrative(int value) { showCheck(applyDisintegrativeCheck, value); }
 void Form1::setFreqMax1(int value) { showInt(freqMax1Text, value); }
@@ -510,7 +515,8 @@ void Form1::setToolTips()
 {
     const QString offsetTip =
         QStringLiteral("The output waveform is offset by this percentage (from -100 to 100%)");
-    const QString phaseTip = QStringLiteral("The waveform has this phase angle applied (0-360\u00b0)");
+    const QString phaseTip =
+        QStringLiteral("The waveform has this phase angle applied (0-360\u00b0)");
     const QString fixedTip = QStringLiteral("Set Out 1 to run at a fixed carrier frequency. Out 2 "
                                             "will create sidebands which will hit the program "
                                             "frequency");
@@ -539,10 +545,10 @@ void Form1::setToolTips()
         {sortFrequenciesCombo,
          QStringLiteral("Select how you wish to sort frequencies in each selected program. BP and "
                         "MW frequencies are not sorted.")},
-        {spacerCheck, QStringLiteral("Adding a 'padding' frequency after every program frequency.")},
+        {spacerCheck,
+         QStringLiteral("Adding a 'padding' frequency after every program frequency.")},
         {spacerFreq, QStringLiteral("This frequency runs after each program frequency.")},
-        {spacerDwell,
-         QStringLiteral("Run the 'padding' frequency for this number of seconds.")},
+        {spacerDwell, QStringLiteral("Run the 'padding' frequency for this number of seconds.")},
         {dutyText, QStringLiteral("Duty cycle for square wave (0-100)")},
         {lockCheck, QStringLiteral("Prevent Amplitude, Offset, and Waveform from being changed by "
                                    "the program")},
@@ -562,10 +568,8 @@ void Form1::setToolTips()
         {wobbleFrequencyCombo, QStringLiteral("Select waveform for Frequency Wobble")},
         {wobbleFrequencyPercentText, QStringLiteral("Percentage of frequency to wobble")},
         {wobbleFrequencyStepsText, QStringLiteral("Number of steps used in frequency wobble")},
-        {wobbleHarmonicCombo,
-         QStringLiteral("Output frequency altered based on these parameters")},
-        {rampText,
-         QStringLiteral("Time in seconds to gently ramp amplitude. Zero for no ramp.")},
+        {wobbleHarmonicCombo, QStringLiteral("Output frequency altered based on these parameters")},
+        {rampText, QStringLiteral("Time in seconds to gently ramp amplitude. Zero for no ramp.")},
         {ramp1Check, QStringLiteral("Gently ramp amplitude when frequency starts")},
         {ramp2Check, QStringLiteral("Gently ramp amplitude down between frequencies")},
         {reduceCheck, QStringLiteral("Reduce amplitude for low frequencies")},
@@ -847,8 +851,7 @@ void Form1::escapeField()
     if (!field)
         return;
     // A text entered for other children would be committed to these: restore theirs instead.
-    const QString restore =
-        selection() == lastEnteredSelection ? lastValue : lastText.value(field);
+    const QString restore = selection() == lastEnteredSelection ? lastValue : lastText.value(field);
     if (auto *line = qobject_cast<QLineEdit *>(field))
         line->setText(restore);
     else if (auto *notes = qobject_cast<QPlainTextEdit *>(field))

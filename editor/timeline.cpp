@@ -56,7 +56,9 @@ Runs selectedRuns(const QListWidget *list)
 bool anySelected(const Runs &runs, int first, int last)
 {
     // The first run that ends at or after `first`.
-    const auto endsBefore = [](const std::pair<int, int> &run, int row) { return run.second < row; };
+    const auto endsBefore = [](const std::pair<int, int> &run, int row) {
+        return run.second < row;
+    };
     const auto it = std::lower_bound(runs.begin(), runs.end(), first, endsBefore);
     return it != runs.end() && it->first <= last;
 }
@@ -72,7 +74,8 @@ Timeline::Timeline(PresetList *presetList, QWidget *parent) : QWidget(parent), l
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(false);
     connect(list, &QListWidget::itemSelectionChanged, this, qOverload<>(&QWidget::update));
-    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            qOverload<>(&QWidget::update));
 }
 
 QSize Timeline::sizeHint() const
@@ -80,10 +83,7 @@ QSize Timeline::sizeHint() const
     return {200, barHeight + 2 * margin + QFontMetrics(smallFont(this)).height() + 2};
 }
 
-QSize Timeline::minimumSizeHint() const
-{
-    return {60, sizeHint().height()};
-}
+QSize Timeline::minimumSizeHint() const { return {60, sizeHint().height()}; }
 
 QRectF Timeline::bar() const
 {
@@ -102,15 +102,14 @@ Timeline::Layout Timeline::layout()
     const double w = bar().width();
     const bool endless = l.finite < l.rows;
     const bool after = l.finite + 1 < l.rows;
-    l.finiteEnd = !endless ? w : l.finite == 0 ? 0 : w * (1 - foreverShare - (after ? neverShare : 0));
+    l.finiteEnd = !endless        ? w
+                  : l.finite == 0 ? 0
+                                  : w * (1 - foreverShare - (after ? neverShare : 0));
     l.foreverEnd = after ? w * (1 - neverShare) : w;
     return l;
 }
 
-std::pair<double, double> Timeline::segment(int row)
-{
-    return segment(layout(), row);
-}
+std::pair<double, double> Timeline::segment(int row) { return segment(layout(), row); }
 
 std::pair<double, double> Timeline::segment(const Layout &l, int row)
 {
@@ -215,7 +214,8 @@ void Timeline::paintEvent(QPaintEvent *)
                 label = QStringLiteral("forever: ") + label;
             const QRectF textRect = rect.adjusted(3, 0, -2, 0);
             if (textRect.width() > metrics.horizontalAdvance(QStringLiteral("W…"))) {
-                painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
+                painter.setPen(
+                    pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
                 const int room = static_cast<int>(textRect.width());
                 painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                                  metrics.elidedText(label, Qt::ElideRight, room));

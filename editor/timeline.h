@@ -14,7 +14,7 @@ class PresetList;
 class Timeline : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit Timeline(PresetList *list, QWidget *parent = nullptr);
 
     // The child drawn at `x`, or -1 where there is none.
@@ -25,17 +25,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
 
-private:
+  private:
     // Where the parts of the pass go across the width: the children that end, the one that runs
     // forever, and the ones after it.
     struct Layout {
-        int finite = 0;     // children before the first that runs forever
-        qint64 total = 0;   // their seconds
+        int finite = 0;       // children before the first that runs forever
+        qint64 total = 0;     // their seconds
         double finiteEnd = 0; // right edge of their part
         double foreverEnd = 0;
         int rows = 0;

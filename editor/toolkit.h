@@ -32,7 +32,7 @@ struct FileDialogRequest {
 };
 
 class Toolkit {
-public:
+  public:
     virtual ~Toolkit() = default;
 
     // Each answers the chosen path(s), or nothing when the dialog was cancelled.

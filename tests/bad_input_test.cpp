@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr char ELF_START[] = "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\n\xff\xfe\n";
+constexpr char ELF_START[] = "\x7f"
+                             "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\n\xff\xfe\n";
 const std::string BINARY(ELF_START, sizeof ELF_START - 1);
 const std::string HUGE(3 * 1024 * 1024, 'a');
 
@@ -61,13 +62,20 @@ const Case PRESET_CASES[] = {
     {"binary", BINARY, "Invalid preset file (NUL byte): %s on line 1"},
     {"huge line", "\"A=" + HUGE + "\"\r\n", "line too long (length > 2097152) on line 1"},
     {"missing last line end", "\"A=1\"\r\n\"B=2\"", "line too long (length > 2097152) on line 2"},
-    {"NUL byte", std::string("\"A=1\"\r\n\"B=\0\"\r\n\"C=3\"\r\n", 21), "Invalid preset file (NUL byte): %s on line 2"},
-    {"NUL byte in a continued record", std::string("\"A=1\r\n\0\r\n\"\r\n", 12), "Invalid preset file (NUL byte): %s on line 1"},
-    {"CR line ends", "\"A=1\"\r\"B=2\"\r", "Invalid preset file (line ends with CR only): %s on line 1"},
-    {"CR line ends after LF ones", "\"A=1\"\r\n\"B=2\"\r\"C=3\"\r", "Invalid preset file (line ends with CR only): %s on line 2"},
-    {"UTF-16 with a byte order mark", utf16le("\"A=1\"\r\n", true), "Invalid preset file (UTF-16 text, not 8-bit): %s on line 1"},
-    {"UTF-16 without one", utf16le("\"A=1\"\r\n", false), "Invalid preset file (UTF-16 text, not 8-bit): %s on line 1"},
-    {"a last line ending in CR alone", "\"A=1\"\r\n\"B=2\"\r", "line too long (length > 2097152) on line 2"},
+    {"NUL byte", std::string("\"A=1\"\r\n\"B=\0\"\r\n\"C=3\"\r\n", 21),
+     "Invalid preset file (NUL byte): %s on line 2"},
+    {"NUL byte in a continued record", std::string("\"A=1\r\n\0\r\n\"\r\n", 12),
+     "Invalid preset file (NUL byte): %s on line 1"},
+    {"CR line ends", "\"A=1\"\r\"B=2\"\r",
+     "Invalid preset file (line ends with CR only): %s on line 1"},
+    {"CR line ends after LF ones", "\"A=1\"\r\n\"B=2\"\r\"C=3\"\r",
+     "Invalid preset file (line ends with CR only): %s on line 2"},
+    {"UTF-16 with a byte order mark", utf16le("\"A=1\"\r\n", true),
+     "Invalid preset file (UTF-16 text, not 8-bit): %s on line 1"},
+    {"UTF-16 without one", utf16le("\"A=1\"\r\n", false),
+     "Invalid preset file (UTF-16 text, not 8-bit): %s on line 1"},
+    {"a last line ending in CR alone", "\"A=1\"\r\n\"B=2\"\r",
+     "line too long (length > 2097152) on line 2"},
     {"text, not records", "hello\r\n", "Invalid preset file (missing start quote): %s on line 1"},
     {"non-UTF-8", "\"PresetName=\xe9t\xe9\"\r\n\"Preset_Notes=\xff\xfe\x80\"\r\n", ""},
     {"directory", DIRECTORY, "Unable to open preset file %s: Is a directory"},
@@ -93,14 +101,16 @@ TEST_P(PresetFiles, OpenAndImportGiveTheMessageAndKeepNothing)
         // 8-bit bytes go back out exactly as they came in.
         std::string saved = dir.file("saved.txt");
         ASSERT_EQ(doc_saveas(doc, saved.c_str(), err, sizeof err, nullptr, 0), 1) << err;
-        EXPECT_NE(read_file(saved).find(c.bytes.substr(0, c.bytes.find("\r\n") + 2)), std::string::npos);
+        EXPECT_NE(read_file(saved).find(c.bytes.substr(0, c.bytes.find("\r\n") + 2)),
+                  std::string::npos);
     } else {
         EXPECT_EQ(doc_childrencount(doc), 0);
     }
     doc_free(doc);
 
     std::string chain = dir.file("chain.txt");
-    write_file(chain, crlf({"\"[Preset]\"", "\"A=1\"", "\"[/Preset]\"", "\"[Preset]\"", "\"B=2\"", "\"[/Preset]\""}));
+    write_file(chain, crlf({"\"[Preset]\"", "\"A=1\"", "\"[/Preset]\"", "\"[Preset]\"", "\"B=2\"",
+                            "\"[/Preset]\""}));
     doc = doc_new(nullptr);
     ASSERT_EQ(doc_openfile(doc, chain.c_str(), err, sizeof err, nullptr, 0), 1) << err;
     int added = doc_import(doc, path.c_str(), -1, err, sizeof err, nullptr, 0, 1);
@@ -119,9 +129,14 @@ TEST(PastedText, BadTextIsRefusedWithTheReadersMessage)
 {
     const Case cases[] = {
         {"huge line", "\"A=" + HUGE + "\"\r\n", "line too long (length > 2097152) on line 1"},
-        {"missing last line end", "\"A=1\"\r\n\"B=2\"", "line too long (length > 2097152) on line 2"},
-        {"CR line ends", "\"A=1\"\r\"B=2\"\r", "Invalid preset file (line ends with CR only): Paste data on line 1"},
-        {"text, not records", "\x7f" "ELF\x02\x01\r\n", "Invalid preset file (missing start quote): Paste data on line 1"},
+        {"missing last line end", "\"A=1\"\r\n\"B=2\"",
+         "line too long (length > 2097152) on line 2"},
+        {"CR line ends", "\"A=1\"\r\"B=2\"\r",
+         "Invalid preset file (line ends with CR only): Paste data on line 1"},
+        {"text, not records",
+         "\x7f"
+         "ELF\x02\x01\r\n",
+         "Invalid preset file (missing start quote): Paste data on line 1"},
     };
     for (const Case &c : cases) {
         Doc *doc = doc_new(nullptr);
@@ -149,7 +164,8 @@ std::string prefs_message(const std::string &path)
     return map ? "" : m.error();
 }
 
-const std::string DESCRIPTION = "Count:1\r\nSet:100,200\r\nName:A\r\nDwell:180\r\nDuration:1\r\nComment:c\r\n";
+const std::string DESCRIPTION =
+    "Count:1\r\nSet:100,200\r\nName:A\r\nDwell:180\r\nDuration:1\r\nComment:c\r\n";
 
 struct ReaderCase {
     const char *name;
@@ -159,16 +175,22 @@ struct ReaderCase {
 };
 
 const ReaderCase READER_CASES[] = {
-    {"description: binary", description_message, BINARY, "Invalid input file %s: NUL byte on line 1"},
-    {"description: NUL byte", description_message, DESCRIPTION + std::string("Preset Name:a\0b\r\n", 17),
+    {"description: binary", description_message, BINARY,
+     "Invalid input file %s: NUL byte on line 1"},
+    {"description: NUL byte", description_message,
+     DESCRIPTION + std::string("Preset Name:a\0b\r\n", 17),
      "Invalid input file %s: NUL byte on line 7"},
-    {"description: huge line", description_message, "Count:1\r\n" + HUGE + "\r\n", "Invalid input file %s"},
-    {"description: missing last line end", description_message, DESCRIPTION.substr(0, DESCRIPTION.size() - 2), ""},
+    {"description: huge line", description_message, "Count:1\r\n" + HUGE + "\r\n",
+     "Invalid input file %s"},
+    {"description: missing last line end", description_message,
+     DESCRIPTION.substr(0, DESCRIPTION.size() - 2), ""},
     {"description: non-UTF-8", description_message, DESCRIPTION + "Preset Name:\xe9\xff\r\n", ""},
-    {"description: directory", description_message, DIRECTORY, "Unable to read file %s: Is a directory"},
+    {"description: directory", description_message, DIRECTORY,
+     "Unable to read file %s: Is a directory"},
     {"description: missing", description_message, MISSING, "Unable to read file %s"},
     {"prefs: binary", prefs_message, BINARY, "Invalid pref at line 1 in %s: NUL byte"},
-    {"prefs: NUL byte", prefs_message, std::string("A=a.txt\r\nB=b\0.txt\r\n", 20), "Invalid pref at line 2 in %s: NUL byte"},
+    {"prefs: NUL byte", prefs_message, std::string("A=a.txt\r\nB=b\0.txt\r\n", 20),
+     "Invalid pref at line 2 in %s: NUL byte"},
     {"prefs: missing last line end", prefs_message, "A=a.txt\r\nB=b.txt", ""},
     {"prefs: non-UTF-8", prefs_message, "\xe9t\xe9=\xff.txt\r\n", ""},
     {"prefs: directory", prefs_message, DIRECTORY, "Unable to open prefs file %s: Is a directory"},
@@ -245,9 +267,11 @@ TEST(SpecialFiles, AreRefusedAtOnce)
         TempDir dir;
         std::string fifo = dir.file("input.txt");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        EXPECT_EQ(run_in_child([&] { return c.read(fifo); }, 10), with_path(c.message, fifo)) << c.name;
+        EXPECT_EQ(run_in_child([&] { return c.read(fifo); }, 10), with_path(c.message, fifo))
+            << c.name;
     }
-    EXPECT_EQ(preset_message("/dev/zero"), "Unable to open preset file /dev/zero: not a regular file");
+    EXPECT_EQ(preset_message("/dev/zero"),
+              "Unable to open preset file /dev/zero: not a regular file");
 }
 
 // A template that cannot be read fails the save and leaves the target alone.
@@ -285,7 +309,8 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
 {
     TempDir dir;
     std::string source = dir.file("chain.txt");
-    write_file(source, crlf({"\"[Preset]\"", "\"A=1\"", "\"[/Preset]\"", "\"[Preset]\"", "\"B=2\"", "\"[/Preset]\""}));
+    write_file(source, crlf({"\"[Preset]\"", "\"A=1\"", "\"[/Preset]\"", "\"[Preset]\"", "\"B=2\"",
+                             "\"[/Preset]\""}));
     std::string folder = dir.file("folder");
     std::filesystem::create_directory(folder);
     write_file(folder + "/keep", "precious");
@@ -300,7 +325,8 @@ TEST(SaveTargets, UnusableTargetIsReportedAndLeftAlone)
     } targets[] = {
         {folder, "Unable to save " + folder + ": Is a directory"},
         {readonly, "Unable to access " + readonly + ": Permission denied"},
-        {dir.file("none/x.txt"), "Unable to open " + dir.file("none/x.txt") + ": No such file or directory"},
+        {dir.file("none/x.txt"),
+         "Unable to open " + dir.file("none/x.txt") + ": No such file or directory"},
     };
     for (const Target &t : targets) {
         // Root may write any file, so every save runs as an unprivileged user in a child.

@@ -57,18 +57,19 @@ TEST_F(Edit, MovingChildrenPutsThemInOrderBeforeThePosition)
     const Case cases[] = {
         {{2, 4}, 0, {"c2", "c4", "c0", "c1", "c3", "c5"}},
         {{0, 1}, 3, {"c2", "c0", "c1", "c3", "c4", "c5"}},
-        {{4, 1}, 3, {"c0", "c2", "c1", "c4", "c3", "c5"}},  // taken in index order
+        {{4, 1}, 3, {"c0", "c2", "c1", "c4", "c3", "c5"}}, // taken in index order
         {{0, 2}, 6, {"c1", "c3", "c4", "c5", "c0", "c2"}},
         {{0, 2}, -1, {"c1", "c3", "c4", "c5", "c0", "c2"}},
-        {{1, 3, 4}, 4, {"c0", "c2", "c1", "c3", "c4", "c5"}},  // inside the block: the gap closes
-        {{5, 5, 0}, 3, {"c1", "c2", "c0", "c5", "c3", "c4"}},  // repeats count once
+        {{1, 3, 4}, 4, {"c0", "c2", "c1", "c3", "c4", "c5"}}, // inside the block: the gap closes
+        {{5, 5, 0}, 3, {"c1", "c2", "c0", "c5", "c3", "c4"}}, // repeats count once
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "pos " << c.pos);
         doc_free(doc);
         doc = doc_new(nullptr);
         open("chain.txt", numbered_chain(6));
-        ASSERT_EQ(doc_movechildren(doc, c.list.data(), (int)c.list.size(), c.pos), 1) << doc_lasterror(doc);
+        ASSERT_EQ(doc_movechildren(doc, c.list.data(), (int)c.list.size(), c.pos), 1)
+            << doc_lasterror(doc);
         EXPECT_EQ(names_of(doc), c.names);
         EXPECT_EQ(vector_length(doc->presets), 2);
         EXPECT_EQ(doc->edited, 1);
@@ -114,7 +115,7 @@ TEST_F(Edit, MovesThatCannotBeMadeOrChangeNothingLeaveNoState)
         {{1, 4}, 0, 0, "Invalid selection: no child 4 in a chain of 4"},
         {{-1, 2}, 0, 0, "Invalid selection: no child -1 in a chain of 4"},
         {{}, 0, 1, ""},
-        {{1, 2}, 1, 1, ""},  // already there, or dropped on itself
+        {{1, 2}, 1, 1, ""}, // already there, or dropped on itself
         {{1, 2}, 2, 1, ""},
         {{1, 2}, 3, 1, ""},
         {{2, 3}, -1, 1, ""},
@@ -159,11 +160,14 @@ TEST_F(Edit, CopiedChildrenPasteIntoAnotherDocumentInSelectionOrder)
     open("source.txt", numbered_chain(3, "s"));
     const int sel[] = {2, 0};
     std::string text = copy_of(doc, {2, 0});
-    EXPECT_EQ(text, block_of({"PresetName=s2", "Out1_Amplitude=3"}) + block_of({"PresetName=s0", "Out1_Amplitude=1"}));
+    EXPECT_EQ(text, block_of({"PresetName=s2", "Out1_Amplitude=3"}) +
+                        block_of({"PresetName=s0", "Out1_Amplitude=1"}));
     (void)sel;
 
     Doc *other = doc_new(nullptr);
-    ASSERT_EQ(doc_openfile(other, put("target.txt", numbered_chain(2, "t")).c_str(), err, sizeof err, nullptr, 0), 1);
+    ASSERT_EQ(doc_openfile(other, put("target.txt", numbered_chain(2, "t")).c_str(), err,
+                           sizeof err, nullptr, 0),
+              1);
     EXPECT_EQ(doc_paste(other, text.c_str(), 1, err, sizeof err, nullptr, 0), 2) << err;
     EXPECT_EQ(names_of(other), (Names{"t0", "s2", "s0", "t1"}));
     EXPECT_EQ(doc_amplitudeat(other, 1), 3);
@@ -191,7 +195,9 @@ TEST_F(Edit, PastingIntoAnEmptyDocumentMakesAnUntitledChain)
         SCOPED_TRACE(c.text);
         doc_free(doc);
         doc = doc_new(nullptr);
-        EXPECT_EQ(doc_paste(doc, c.text.c_str(), -1, err, sizeof err, nullptr, 0), (int)c.names.size()) << err;
+        EXPECT_EQ(doc_paste(doc, c.text.c_str(), -1, err, sizeof err, nullptr, 0),
+                  (int)c.names.size())
+            << err;
         EXPECT_EQ(names_of(doc), c.names);
         EXPECT_STREQ(doc_filename(doc), "");
         EXPECT_EQ(doc_canundo(doc), 0);
@@ -207,8 +213,10 @@ TEST_F(Edit, UnreadablePasteTextFailsWithoutAState)
         std::string error;
     };
     const Case cases[] = {
-        {"\"[Preset]\"\r\n\"Duty_Cycle=20\"\r\n\"[/Preset]\"", "line too long (length > 2097152) on line "},
-        {"\"[Preset]\"\r\n\"Duty_Cycle\"\r\n\"[/Preset]\"\r\n", "Invalid (missing =) preset file Paste data on line "},
+        {"\"[Preset]\"\r\n\"Duty_Cycle=20\"\r\n\"[/Preset]\"",
+         "line too long (length > 2097152) on line "},
+        {"\"[Preset]\"\r\n\"Duty_Cycle\"\r\n\"[/Preset]\"\r\n",
+         "Invalid (missing =) preset file Paste data on line "},
     };
     open("chain.txt", numbered_chain(2));
     for (const Case &c : cases) {
@@ -223,7 +231,8 @@ TEST_F(Edit, UnreadablePasteTextFailsWithoutAState)
 TEST_F(Edit, PastingIntoASinglePresetMakesItAChain)
 {
     open("single.txt", single_of({"PresetName=solo"}));
-    EXPECT_EQ(doc_paste(doc, block_of({"PresetName=p"}).c_str(), 0, err, sizeof err, nullptr, 0), 1) << err;
+    EXPECT_EQ(doc_paste(doc, block_of({"PresetName=p"}).c_str(), 0, err, sizeof err, nullptr, 0), 1)
+        << err;
     EXPECT_EQ(names_of(doc), (Names{"p", "solo"}));
     ASSERT_EQ(doc_undo(doc, nullptr, 0), 1);
     EXPECT_EQ(names_of(doc), (Names{"solo"}));
@@ -255,7 +264,9 @@ TEST_F(Edit, ImportPlacesFilesByPositionAndBefore)
         doc = doc_new(nullptr);
         open("chain.txt", numbered_chain(3));
         int added = -1;
-        EXPECT_EQ(doc_importfiles(doc, files, 2, c.pos, err, sizeof err, nullptr, 0, c.before, &added), 1) << err;
+        EXPECT_EQ(
+            doc_importfiles(doc, files, 2, c.pos, err, sizeof err, nullptr, 0, c.before, &added), 1)
+            << err;
         EXPECT_EQ(added, 3);
         EXPECT_EQ(names_of(doc), c.names);
         EXPECT_EQ(vector_length(doc->presets), 2);
@@ -286,11 +297,13 @@ TEST_F(Edit, AFailedImportReportsTheFileAndKeepsWhatCameBefore)
     const char *files[] = {good.c_str(), missing.c_str(), good.c_str()};
     int added = -1;
     EXPECT_EQ(doc_importfiles(doc, files, 3, 0, err, sizeof err, nullptr, 0, 1, &added), 0);
-    EXPECT_EQ(std::string(err), "Unable to open preset file " + missing + ": No such file or directory");
+    EXPECT_EQ(std::string(err),
+              "Unable to open preset file " + missing + ": No such file or directory");
     EXPECT_EQ(added, 1);
     EXPECT_EQ(names_of(doc), (Names{"g", "c0", "c1"}));
     EXPECT_EQ(doc_import(doc, missing.c_str(), 0, err, sizeof err, nullptr, 0, 0), 0);
-    EXPECT_EQ(std::string(err), "Unable to open preset file " + missing + ": No such file or directory");
+    EXPECT_EQ(std::string(err),
+              "Unable to open preset file " + missing + ": No such file or directory");
     EXPECT_EQ(vector_length(doc->presets), 3);
     // An import into an empty document that fails adds nothing.
     Doc *empty = doc_new(nullptr);
@@ -327,24 +340,73 @@ TEST_F(Edit, SelectionsAreTakenAsSortedSetsAndNeverChangePartly)
         Op op;
         std::vector<int> sel;
         int result;
-        Names names;   // afterwards
+        Names names; // afterwards
         std::vector<double> amplitudes;
         std::string error; // "" when none
     } cases[] = {
         {"delete out of order", del, {2, 0}, 1, {"c1", "c3", "c4"}, {2, 4, 5}, ""},
-        {"delete a repeated child once", del, {1, 1}, 1, {"c0", "c2", "c3", "c4"}, {1, 3, 4, 5}, ""},
-        {"delete with a child past the end", del, {0, 7}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
-         "Invalid selection: no child 7 in a chain of 5"},
-        {"delete with a negative index", del, {3, -2}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
-         "Invalid selection: no child -2 in a chain of 5"},
-        {"move up out of order", up, {3, 1}, 1, {"c1", "c0", "c3", "c2", "c4"}, {2, 1, 4, 3, 5}, ""},
-        {"move down a repeated child once", down, {1, 1}, 1, {"c0", "c2", "c1", "c3", "c4"}, {1, 3, 2, 4, 5}, ""},
-        {"move down beside an index past the end", down, {3, 9}, 1, {"c0", "c1", "c2", "c4", "c3"}, {1, 2, 3, 5, 4},
+        {"delete a repeated child once",
+         del,
+         {1, 1},
+         1,
+         {"c0", "c2", "c3", "c4"},
+         {1, 3, 4, 5},
          ""},
-        {"set out of order", amplitude, {4, 0, 4}, 1, {"c0", "c1", "c2", "c3", "c4"}, {9, 2, 3, 4, 9}, ""},
-        {"set with a child past the end", amplitude, {0, 5}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
+        {"delete with a child past the end",
+         del,
+         {0, 7},
+         0,
+         {"c0", "c1", "c2", "c3", "c4"},
+         {1, 2, 3, 4, 5},
+         "Invalid selection: no child 7 in a chain of 5"},
+        {"delete with a negative index",
+         del,
+         {3, -2},
+         0,
+         {"c0", "c1", "c2", "c3", "c4"},
+         {1, 2, 3, 4, 5},
+         "Invalid selection: no child -2 in a chain of 5"},
+        {"move up out of order",
+         up,
+         {3, 1},
+         1,
+         {"c1", "c0", "c3", "c2", "c4"},
+         {2, 1, 4, 3, 5},
+         ""},
+        {"move down a repeated child once",
+         down,
+         {1, 1},
+         1,
+         {"c0", "c2", "c1", "c3", "c4"},
+         {1, 3, 2, 4, 5},
+         ""},
+        {"move down beside an index past the end",
+         down,
+         {3, 9},
+         1,
+         {"c0", "c1", "c2", "c4", "c3"},
+         {1, 2, 3, 5, 4},
+         ""},
+        {"set out of order",
+         amplitude,
+         {4, 0, 4},
+         1,
+         {"c0", "c1", "c2", "c3", "c4"},
+         {9, 2, 3, 4, 9},
+         ""},
+        {"set with a child past the end",
+         amplitude,
+         {0, 5},
+         0,
+         {"c0", "c1", "c2", "c3", "c4"},
+         {1, 2, 3, 4, 5},
          "Invalid selection: no child 5 in a chain of 5"},
-        {"set a text with a negative index", name, {-1, 2}, 0, {"c0", "c1", "c2", "c3", "c4"}, {1, 2, 3, 4, 5},
+        {"set a text with a negative index",
+         name,
+         {-1, 2},
+         0,
+         {"c0", "c1", "c2", "c3", "c4"},
+         {1, 2, 3, 4, 5},
          "Invalid selection: no child -1 in a chain of 5"},
     };
     for (const auto &c : cases) {
@@ -371,7 +433,8 @@ TEST_F(Edit, SelectionsAreTakenAsSortedSetsAndNeverChangePartly)
     }
 
     // Reading over a selection counts each child once.
-    open("times.txt", chain_of({{"PresetName=a", "Schedule_Run_For=1"}, {"PresetName=b", "Schedule_Run_For=2"}}));
+    open("times.txt", chain_of({{"PresetName=a", "Schedule_Run_For=1"},
+                                {"PresetName=b", "Schedule_Run_For=2"}}));
     const int twice[] = {1, 0, 1};
     EXPECT_STREQ(doc_timechildren(doc, twice, 3), "03:00:00");
 }

@@ -1,5 +1,5 @@
-// Shared helpers for the document tests: a document per test, chain files written from records, and the
-// clipboard text of a state as its observable content.
+// Shared helpers for the document tests: a document per test, chain files written from records, and
+// the clipboard text of a state as its observable content.
 #ifndef DOC_DOC_HELPERS_H
 #define DOC_DOC_HELPERS_H
 
@@ -11,7 +11,7 @@
 #include "doc.h"
 #include "testutil.h"
 
-using Records = std::vector<std::string>;  // "Key=Value" texts, quoted when written
+using Records = std::vector<std::string>; // "Key=Value" texts, quoted when written
 
 // A file block of records between the markers.
 inline std::string block_of(const Records &records)
@@ -44,7 +44,8 @@ inline std::string numbered_chain(int n, const std::string &prefix = "c")
 {
     std::vector<Records> children;
     for (int i = 0; i < n; i++)
-        children.push_back({"PresetName=" + prefix + std::to_string(i), "Out1_Amplitude=" + std::to_string(i + 1)});
+        children.push_back({"PresetName=" + prefix + std::to_string(i),
+                            "Out1_Amplitude=" + std::to_string(i + 1)});
     return chain_of(children);
 }
 
@@ -63,12 +64,17 @@ struct DocFixture : ::testing::Test {
     // Writes and opens a file, expecting success.
     void open(const std::string &name, const std::string &bytes, const std::vector<int> &sel = {})
     {
-        ASSERT_EQ(doc_openfile(doc, put(name, bytes).c_str(), err, sizeof err, sel.data(), (int)sel.size()), 1)
+        ASSERT_EQ(doc_openfile(doc, put(name, bytes).c_str(), err, sizeof err, sel.data(),
+                               (int)sel.size()),
+                  1)
             << err;
     }
 };
 
-inline void collect_text(void *context, const char *text) { *static_cast<std::string *>(context) = text; }
+inline void collect_text(void *context, const char *text)
+{
+    *static_cast<std::string *>(context) = text;
+}
 
 // The clipboard text of the listed children of the current state.
 inline std::string copy_of(Doc *doc, const std::vector<int> &list)

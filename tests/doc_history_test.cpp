@@ -1,5 +1,5 @@
-// The document's history: states, the selection and edited flag recorded with them, opening, saving,
-// undo and redo, and that states sharing unchanged children never see each other's edits.
+// The document's history: states, the selection and edited flag recorded with them, opening,
+// saving, undo and redo, and that states sharing unchanged children never see each other's edits.
 #include <cstdio>
 #include <functional>
 
@@ -142,7 +142,8 @@ TEST_F(History, TwoFailedOpensReportOnlyTheSecond)
 {
     EXPECT_EQ(doc_openfile(doc, path("one.txt").c_str(), err, sizeof err, nullptr, 0), 0);
     EXPECT_EQ(doc_openfile(doc, path("two.txt").c_str(), err, sizeof err, nullptr, 0), 0);
-    EXPECT_EQ(std::string(err), "Unable to open preset file " + path("two.txt") + ": No such file or directory");
+    EXPECT_EQ(std::string(err),
+              "Unable to open preset file " + path("two.txt") + ": No such file or directory");
     EXPECT_EQ(doc_canundo(doc), 0);
     EXPECT_EQ(doc_filename(doc), nullptr);
 }
@@ -236,7 +237,8 @@ void paste_child(History &t)
 void save_with_count(History &t)
 {
     ASSERT_EQ(doc_setrepeatchain(t.doc, 4, nullptr, 0), 1);
-    ASSERT_EQ(doc_saveas(t.doc, t.path("saved.txt").c_str(), t.err, sizeof t.err, nullptr, 0), 1) << t.err;
+    ASSERT_EQ(doc_saveas(t.doc, t.path("saved.txt").c_str(), t.err, sizeof t.err, nullptr, 0), 1)
+        << t.err;
 }
 void read_derived_names(History &t)
 {
@@ -292,7 +294,8 @@ TEST_F(History, StatesNeverSeeLaterEdits)
 // does, never changes what a save of the unedited chain writes.
 TEST_F(History, ReadingDerivedNamesNeverChangesWhatASaveWrites)
 {
-    const std::string bytes = chain_of({{"PresetName=first", "Out1_Amplitude=1"}, {"Out1_Amplitude=2"}, {"Duty_Cycle=30"}});
+    const std::string bytes = chain_of(
+        {{"PresetName=first", "Out1_Amplitude=1"}, {"Out1_Amplitude=2"}, {"Duty_Cycle=30"}});
     open("chain.txt", bytes);
     EXPECT_EQ(names_of(doc), (std::vector<std::string>{"first", "chain", "chain"}));
     EXPECT_STREQ(doc_nameat(doc, 2), "chain");
@@ -308,7 +311,8 @@ TEST_F(History, ReadingDerivedNamesNeverChangesWhatASaveWrites)
 
 TEST_F(History, SavedBytesOfEachStateStayApart)
 {
-    open("chain.txt", chain_of({{"PresetName=a", "Out1_Amplitude=1"}, {"PresetName=b"}, {"PresetName=c"}}));
+    open("chain.txt",
+         chain_of({{"PresetName=a", "Out1_Amplitude=1"}, {"PresetName=b"}, {"PresetName=c"}}));
     const int first[] = {0};
     ASSERT_EQ(doc_setrepeatchain(doc, 3, nullptr, 0), 1);
     ASSERT_EQ(doc_saveas(doc, path("s1.txt").c_str(), err, sizeof err, nullptr, 0), 1) << err;
@@ -334,7 +338,8 @@ TEST_F(History, RunningOutOfMemoryAnywhereLeavesEarlierStatesIntact)
 {
     std::string extra = put("extra.txt", numbered_chain(2, "x"));
     std::string paste = block_of({"PresetName=p"});
-    std::string bytes = chain_of({{"PresetName=a", "Out1_Amplitude=1"}, {"Duty_Cycle=20"}, {"PresetName=c"}});
+    std::string bytes =
+        chain_of({{"PresetName=a", "Out1_Amplitude=1"}, {"Duty_Cycle=20"}, {"PresetName=c"}});
     auto edits = [&] {
         const int sel[] = {0, 1};
         doc_setamplitude(doc, 4, sel, 2);

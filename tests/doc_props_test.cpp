@@ -1,5 +1,5 @@
-// Settings over the current preset, one child and a selection: shared values, the mixed markers, and
-// writing into a selection as one undoable step.
+// Settings over the current preset, one child and a selection: shared values, the mixed markers,
+// and writing into a selection as one undoable step.
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -28,7 +28,7 @@ TEST_F(Props, SelectionsAnswerTheSharedValueOrTheMarker)
                                 {"PresetName=b", "Out1_Amplitude=6", "Out1_Max_Freq=-1"}}));
     struct Case {
         std::vector<int> sel;
-        double amplitude;  // NaN for the marker
+        double amplitude; // NaN for the marker
         int freqmax1;
         const char *name;
     };
@@ -151,7 +151,8 @@ TEST_F(Props, EveryFamilyIsWiredToItsOwnSetting)
     };
     const int first[] = {0};
     const std::set<std::string> flags = {"out1fixed", "out2follow"};
-    auto check = [&](const std::string &name, int ok, const std::map<std::string, std::string> &before,
+    auto check = [&](const std::string &name, int ok,
+                     const std::map<std::string, std::string> &before,
                      const std::string &expected) {
         SCOPED_TRACE(name);
         ASSERT_EQ(ok, 1);
@@ -166,22 +167,22 @@ TEST_F(Props, EveryFamilyIsWiredToItsOwnSetting)
         // The other child is never touched.
         EXPECT_STREQ(doc_nameat(doc, 1), "q");
     };
-#define WRITE_FLOAT(X)                                                                                 \
-    {                                                                                                  \
-        auto before = snapshot();                                                                      \
-        double v = doc_##X##at(doc, 0) + 1.5;                                                          \
-        check(#X, doc_set##X(doc, v, first, 1), before, std::to_string(v));                            \
+#define WRITE_FLOAT(X)                                                                             \
+    {                                                                                              \
+        auto before = snapshot();                                                                  \
+        double v = doc_##X##at(doc, 0) + 1.5;                                                      \
+        check(#X, doc_set##X(doc, v, first, 1), before, std::to_string(v));                        \
     }
-#define WRITE_INT(X)                                                                                   \
-    {                                                                                                  \
-        auto before = snapshot();                                                                      \
-        int v = flags.count(#X) ? 1 - doc_##X##at(doc, 0) : doc_##X##at(doc, 0) + 3;                   \
-        check(#X, doc_set##X(doc, v, first, 1), before, std::to_string(v));                            \
+#define WRITE_INT(X)                                                                               \
+    {                                                                                              \
+        auto before = snapshot();                                                                  \
+        int v = flags.count(#X) ? 1 - doc_##X##at(doc, 0) : doc_##X##at(doc, 0) + 3;               \
+        check(#X, doc_set##X(doc, v, first, 1), before, std::to_string(v));                        \
     }
-#define WRITE_STRING(X)                                                                                \
-    {                                                                                                  \
-        auto before = snapshot();                                                                      \
-        check(#X, doc_set##X(doc, "v_" #X, first, 1), before, "v_" #X);                                \
+#define WRITE_STRING(X)                                                                            \
+    {                                                                                              \
+        auto before = snapshot();                                                                  \
+        check(#X, doc_set##X(doc, "v_" #X, first, 1), before, "v_" #X);                            \
     }
     DOC_FLOAT_PROPERTIES(WRITE_FLOAT)
     DOC_INT_PROPERTIES(WRITE_INT)

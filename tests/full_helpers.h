@@ -76,7 +76,8 @@ inline std::string description(const std::vector<std::vector<std::string>> &sets
                                const std::string &pause = "")
 {
     std::string text = "Count:" + std::to_string(sets.size()) + "\r\n";
-    if (!pause.empty()) text += "Pause:" + pause + "\r\n";
+    if (!pause.empty())
+        text += "Pause:" + pause + "\r\n";
     for (const auto &set : sets)
         for (const std::string &line : set)
             text += line + "\r\n";
@@ -84,8 +85,7 @@ inline std::string description(const std::vector<std::vector<std::string>> &sets
 }
 
 // Descriptions written into a private folder and read with one preset manager.
-class FullTest : public ::testing::Test
-{
+class FullTest : public ::testing::Test {
   protected:
     void TearDown() override
     {
@@ -104,7 +104,8 @@ class FullTest : public ::testing::Test
     Full *load(const std::string &text, int convert = 0, const std::string &name = "desc.txt")
     {
         Full *fullp = full_new(write(name, text), objman_uniq(m.objman), convert, m.objman);
-        if (fullp) fulls.push_back(fullp);
+        if (fullp)
+            fulls.push_back(fullp);
         return fullp;
     }
 

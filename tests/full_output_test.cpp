@@ -6,8 +6,7 @@
 #include "full_helpers.h"
 #include "preset_props.h"
 
-namespace
-{
+namespace {
 
 const std::string NOTES_HEAD = "\"Preset_Notes=This preset has the following programs:\r\n\r\n";
 const std::string TABLE_HEAD =
@@ -21,8 +20,7 @@ std::string times(const std::string &entry, int count)
     return out;
 }
 
-class FullOutputTest : public FullTest
-{
+class FullOutputTest : public FullTest {
   protected:
     std::string printed(Preset *preset)
     {
@@ -218,7 +216,8 @@ Texts blocks(const std::string &text)
     size_t start = 0;
     for (size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size())
         out.push_back(text.substr(start, at + end.size() - start));
-    if (start < text.size()) out.push_back(text.substr(start));
+    if (start < text.size())
+        out.push_back(text.substr(start));
     return out;
 }
 

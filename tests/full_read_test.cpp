@@ -2,8 +2,7 @@
 // shared entries, and exhaustion at every allocation.
 #include "full_helpers.h"
 
-namespace
-{
+namespace {
 
 // "{}" stands for the description's path.
 std::string with_path(std::string text, const std::string &path)
@@ -72,9 +71,7 @@ const RefusedCase REFUSED[] = {
      "{}: Invalid dwell in 200=2000000000"},
 };
 
-class FullReadTest : public FullTest
-{
-};
+class FullReadTest : public FullTest {};
 
 TEST_F(FullReadTest, RefusesBrokenDescriptionsWithTheirMessage)
 {
@@ -97,7 +94,8 @@ TEST_F(FullReadTest, PauseChoosesTheMode)
     } cases[] = {{nullptr, 1}, {"0", 1}, {"", 1}, {" 0", 1}, {"5", 0}, {"x", 0}};
     for (const auto &c : cases) {
         std::string text = description({set_lines("100", "A", "1")});
-        if (c.pause) text += std::string("Pause:") + c.pause + "\r\n";
+        if (c.pause)
+            text += std::string("Pause:") + c.pause + "\r\n";
         Full *fullp = load(text);
         ASSERT_NE(fullp, nullptr) << m.error();
         EXPECT_EQ(full_userunfor(fullp), c.runfor) << (c.pause ? c.pause : "absent");

@@ -2,13 +2,11 @@
 // multipliers, and the day count.
 #include "full_helpers.h"
 
-namespace
-{
+namespace {
 
 using Schedule = std::vector<Texts>;
 
-class FullScheduleTest : public FullTest
-{
+class FullScheduleTest : public FullTest {
   protected:
     // Sets named S1, S2, ... of the given hours, each one entry of 180 seconds.
     Full *load_hours(const std::vector<std::string> &hours, const std::string &pause)

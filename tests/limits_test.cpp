@@ -32,7 +32,8 @@ class MergeRun : public ::testing::Test {
     }
 
     // Loads the files and runs `op`; answers its result, with the output and messages kept.
-    template <typename Op> int run(std::initializer_list<std::string> files, Op op, maptable *vars = nullptr)
+    template <typename Op>
+    int run(std::initializer_list<std::string> files, Op op, maptable *vars = nullptr)
     {
         std::vector<const char *> names;
         for (const std::string &f : files)
@@ -40,7 +41,8 @@ class MergeRun : public ::testing::Test {
         err[0] = '\0';
         // A refused operation leaves a named output as it was: start each run without one.
         std::remove(out().c_str());
-        Merge *merge = merge_new(out().c_str(), (int)names.size(), names.data(), 0, vars, err, sizeof err, nullptr);
+        Merge *merge = merge_new(out().c_str(), (int)names.size(), names.data(), 0, vars, err,
+                                 sizeof err, nullptr);
         if (!merge)
             return -1;
         int ok = op(merge);
@@ -66,7 +68,8 @@ TEST_F(MergeRun, LongFrequencyListsAreWrittenWhole)
 {
     std::string list = long_list(12000);
     ASSERT_GT(list.size(), 102399u);
-    std::string preset = put("p.txt", crlf({"\"Loaded_Programs=A\"", "\"Loaded_Frequencies=" + list + "\""}));
+    std::string preset =
+        put("p.txt", crlf({"\"Loaded_Programs=A\"", "\"Loaded_Frequencies=" + list + "\""}));
     // Compared by size first: a cut list is too long to show.
     EXPECT_EQ(run({preset}, merge_makefreqlist), 1) << err;
     EXPECT_EQ(output.size(), list.size() + 2);
@@ -89,7 +92,8 @@ std::string programs(int count, size_t length, const std::string &repeat)
 {
     std::string text = "\"Repeat_Each_Program=" + repeat + "\"\r\n";
     for (int i = 0; i < count; i++)
-        text += "\"Loaded_Programs=P\"\r\n\"Loaded_Frequencies=" + std::string(length, '1') + "\"\r\n";
+        text +=
+            "\"Loaded_Programs=P\"\r\n\"Loaded_Frequencies=" + std::string(length, '1') + "\"\r\n";
     return text;
 }
 
@@ -123,7 +127,8 @@ TEST_F(MergeRun, FrequencyListLongerThanARecordIsRefusedBeforeAnythingIsWritten)
     }
 
     // A chain is refused whole: its first child's line is not written either.
-    std::string chain = put("chain.txt", "\"[Preset]\"\r\n" + programs(1, 3, "1") + "\"[/Preset]\"\r\n\"[Preset]\"\r\n" +
+    std::string chain = put("chain.txt", "\"[Preset]\"\r\n" + programs(1, 3, "1") +
+                                             "\"[/Preset]\"\r\n\"[Preset]\"\r\n" +
                                              programs(1, 3, "2147483647") + "\"[/Preset]\"\r\n");
     EXPECT_EQ(run({chain}, merge_makefreqlist), 0);
     EXPECT_EQ(output, "");
@@ -140,8 +145,8 @@ TEST_F(MergeRun, TwoGeneratorListLongerThanARecordIsRefused)
     } cases[] = {
         {"a program repeated without end", programs(1, 3, "2147483647"), "big"},
         // A sweep of 2,000,000,000 seconds would be cut into 11 million steps.
-        {"a sweep without end", "\"Loaded_Programs=P\"\r\n\"Loaded_Frequencies=100-200=2000000000\"\r\n",
-         "pair"},
+        {"a sweep without end",
+         "\"Loaded_Programs=P\"\r\n\"Loaded_Frequencies=100-200=2000000000\"\r\n", "pair"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,17 +196,24 @@ TEST_F(MergeRun, ConversionTextsWithADoubleQuoteAreRefused)
         {"Mor\"ning", "plain", "Name of set 1"},
     };
     for (const auto &c : cases) {
-        std::string desc = put("d.txt", description({set_lines("100", c.name, "1", "", c.comment)}));
-        std::string want = "Invalid " + c.refused + " in " + desc + ": a value cannot contain a double quote";
-        EXPECT_EQ(run({base}, [&](Merge *m) { return merge_chain(m, desc.c_str(), 1, nullptr); }), 0);
+        std::string desc =
+            put("d.txt", description({set_lines("100", c.name, "1", "", c.comment)}));
+        std::string want =
+            "Invalid " + c.refused + " in " + desc + ": a value cannot contain a double quote";
+        EXPECT_EQ(run({base}, [&](Merge *m) { return merge_chain(m, desc.c_str(), 1, nullptr); }),
+                  0);
         EXPECT_EQ(std::string(err), want);
         EXPECT_EQ(output, "");
-        EXPECT_EQ(run({base}, [&](Merge *m) { return merge_convert_full_preset(m, desc.c_str(), nullptr, 1); }), 0);
+        EXPECT_EQ(
+            run({base},
+                [&](Merge *m) { return merge_convert_full_preset(m, desc.c_str(), nullptr, 1); }),
+            0);
         EXPECT_EQ(std::string(err), want);
     }
 }
 
-// Day numbers stay ints: a start day whose last day would not be one is refused, as is a negative one.
+// Day numbers stay ints: a start day whose last day would not be one is refused, as is a negative
+// one.
 TEST_F(MergeRun, StartDaysOutsideTheNumbersAreRefused)
 {
     std::string base = put("base.txt", crlf({"\"Out1_Amplitude=2\""}));
@@ -212,16 +224,22 @@ TEST_F(MergeRun, StartDaysOutsideTheNumbersAreRefused)
     } cases[] = {{0, true}, {2147483646, true}, {2147483647, false}, {-1, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.day);
-        std::string want = "Invalid start day " + std::to_string(c.day) + " for the 2 days of " + desc +
-                           ": days are numbered from 0 to 2147483647";
-        EXPECT_EQ(run({base}, [&](Merge *m) { return merge_chain(m, desc.c_str(), c.day, nullptr); }), c.fits);
+        std::string want = "Invalid start day " + std::to_string(c.day) + " for the 2 days of " +
+                           desc + ": days are numbered from 0 to 2147483647";
+        EXPECT_EQ(
+            run({base}, [&](Merge *m) { return merge_chain(m, desc.c_str(), c.day, nullptr); }),
+            c.fits);
         if (c.fits) {
-            EXPECT_NE(output.find("\"PresetName=" + std::to_string(c.day + 1) + ". A\""), std::string::npos);
+            EXPECT_NE(output.find("\"PresetName=" + std::to_string(c.day + 1) + ". A\""),
+                      std::string::npos);
         } else {
             EXPECT_EQ(std::string(err), want);
             EXPECT_EQ(output, "");
         }
-        EXPECT_EQ(run({base}, [&](Merge *m) { return merge_convert_full_preset(m, desc.c_str(), nullptr, c.day); }),
+        EXPECT_EQ(run({base},
+                      [&](Merge *m) {
+                          return merge_convert_full_preset(m, desc.c_str(), nullptr, c.day);
+                      }),
                   c.fits);
         if (!c.fits) {
             EXPECT_EQ(std::string(err), want);

@@ -29,7 +29,10 @@ std::vector<std::string> keys_of(maptable *t)
 
 TEST_F(MaptableTest, HashOfTextKeys)
 {
-    struct Case { const char *key; uint32_t hash; };
+    struct Case {
+        const char *key;
+        uint32_t hash;
+    };
     const Case cases[] = {
         {"", 0},
         {"a", 0x1000024},
@@ -46,8 +49,11 @@ TEST_F(MaptableTest, HashOfTextKeys)
 
 TEST_F(MaptableTest, SlotCountIsTwoToTheKMinusOne)
 {
-    struct Case { int size, slots; };
-    for (Case c : {Case{0, 15}, Case{1, 7}, Case{3, 7}, Case{4, 15}, Case{5, 15}, Case{8, 31}, Case{100, 255}}) {
+    struct Case {
+        int size, slots;
+    };
+    for (Case c : {Case{0, 15}, Case{1, 7}, Case{3, 7}, Case{4, 15}, Case{5, 15}, Case{8, 31},
+                   Case{100, 255}}) {
         maptable *t = maptable_create(c.size);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->mt_allocated, c.slots) << "size " << c.size;
@@ -346,7 +352,6 @@ TEST_F(MaptableTest, FindTellsPresenceApartFromTheValue)
     EXPECT_EQ(maptable_find(t, "held", nullptr), 1);
     maptable_free(t);
 }
-
 
 TEST_F(MaptableTest, ExhaustedPutLeavesTheTableAsItWas)
 {

@@ -69,7 +69,8 @@ TEST_F(OutTest, WriteAppendsExactBytesWithoutTerminating)
 
 TEST_F(OutTest, PrintfFormatsEveryConversion)
 {
-    EXPECT_EQ(out_printf(out, "%jd|%Lg|%s|%5.2f|%c", static_cast<intmax_t>(INT64_MIN), 2.5L, "str", 3.14159, 'z'),
+    EXPECT_EQ(out_printf(out, "%jd|%Lg|%s|%5.2f|%c", static_cast<intmax_t>(INT64_MIN), 2.5L, "str",
+                         3.14159, 'z'),
               36);
     EXPECT_STREQ(out_string(out), "-9223372036854775808|2.5|str| 3.14|z");
     EXPECT_EQ(out_printf(nullptr, "x"), -1);
@@ -147,7 +148,8 @@ TEST_F(OutTest, GetsMatchesFgetsOnTheSameBytes)
             Out *buffer = out_new();
             out_writestr(buffer, text);
             IO *from_buffer = io_new_from_out(buffer);
-            EXPECT_EQ(read_pieces(from_buffer, size), read_pieces(from_file, size)) << text << " " << size;
+            EXPECT_EQ(read_pieces(from_buffer, size), read_pieces(from_file, size))
+                << text << " " << size;
             io_free(from_file);
             io_free(from_buffer);
             out_free(buffer);
@@ -175,7 +177,8 @@ std::vector<std::string> read_lines(IO *io, int size, char stale)
     std::vector<std::string> lines;
     // Whatever an earlier line left in the buffer must not be taken for part of this one.
     std::vector<char> buf(size, stale);
-    for (int n; (n = io_getline(io, buf.data(), size)) > 0; std::fill(buf.begin(), buf.end(), stale)) {
+    for (int n; (n = io_getline(io, buf.data(), size)) > 0;
+         std::fill(buf.begin(), buf.end(), stale)) {
         EXPECT_EQ(buf[n], '\0');
         lines.emplace_back(buf.data(), n);
     }
@@ -187,14 +190,19 @@ std::vector<std::string> read_lines(IO *io, int size, char stale)
 TEST_F(OutTest, GetlineCountsNulBytesFromFileAndBuffer)
 {
     TempDir dir;
-    const std::string texts[] = {std::string("a\0b\nc\n", 6), std::string("\0\n\0", 3), std::string("ab\0", 3),
-                                 std::string(10, '\0') + "\n", std::string("x\0yz\0\0w", 8), "plain\nlines\n", ""};
+    const std::string texts[] = {std::string("a\0b\nc\n", 6),
+                                 std::string("\0\n\0", 3),
+                                 std::string("ab\0", 3),
+                                 std::string(10, '\0') + "\n",
+                                 std::string("x\0yz\0\0w", 8),
+                                 "plain\nlines\n",
+                                 ""};
     for (const std::string &text : texts) {
         write_file(dir.file("in.txt"), text);
         for (int size : {2, 3, 4, 7, 64}) {
             for (char stale : {'\n', '\0', 'x'}) {
-                SCOPED_TRACE(testing::Message() << testing::PrintToString(text) << " size " << size << " stale "
-                                                << int(stale));
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(text) << " size " << size
+                                                << " stale " << int(stale));
                 FILE *f = fopen(dir.file("in.txt").c_str(), "rb");
                 IO *from_file = io_new_from_stdio(f);
                 Out *buffer = out_new();

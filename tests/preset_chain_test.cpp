@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // A chain file with one block per id, each block holding only "Id=<id>".
 std::string chain_text(const std::vector<std::string> &ids)
 {
@@ -32,14 +31,16 @@ std::string line_of(Preset *p, const char *key)
     return value_line(found, value_length(found) - 1);
 }
 
-// The ids of the children in chain order ("0,1,3"), checking that both vectors agree on every index.
+// The ids of the children in chain order ("0,1,3"), checking that both vectors agree on every
+// index.
 std::string order(Preset *chain)
 {
     EXPECT_EQ(vector_length(chain->children), vector_length(chain->childrenlist));
     std::string ids;
     for (int i = 0; i < vector_length(chain->children); i++) {
         Preset *child = child_of(chain, i);
-        EXPECT_EQ(lines_of(child->copy), lines_of(static_cast<vector *>(vector_elementat(chain->childrenlist, i))))
+        EXPECT_EQ(lines_of(child->copy),
+                  lines_of(static_cast<vector *>(vector_elementat(chain->childrenlist, i))))
             << "child " << i;
         std::string line = line_of(child, "Id");
         ids += (i ? "," : "") + line.substr(4, line.size() - 7);
@@ -52,7 +53,10 @@ class Chain : public ::testing::Test {
     TempDir dir;
     Manager m;
 
-    Preset *read(const std::string &name, const std::string &bytes) { return read_preset(dir, m, name, bytes); }
+    Preset *read(const std::string &name, const std::string &bytes)
+    {
+        return read_preset(dir, m, name, bytes);
+    }
 
     Preset *five() { return read("five.txt", chain_text({"0", "1", "2", "3", "4"})); }
 
@@ -79,14 +83,16 @@ TEST_F(Chain, ImportPutsTheNewChildrenBeforePos)
         int added;
         std::string order;
     } cases[] = {
-        {"n.txt", 0, 1, "n,0,1"},          {"n.txt", 1, 1, "0,n,1"},     {"n.txt", 2, 1, "0,1,n"},
-        {"n.txt", -1, 1, "0,1,n"},         {"n.txt", 7, 1, "0,1,n"},     {"abc.txt", 1, 3, "0,a,b,c,1"},
-        {"abc.txt", -1, 3, "0,1,a,b,c"},   {"abc.txt", 0, 3, "a,b,c,0,1"},
+        {"n.txt", 0, 1, "n,0,1"},        {"n.txt", 1, 1, "0,n,1"},
+        {"n.txt", 2, 1, "0,1,n"},        {"n.txt", -1, 1, "0,1,n"},
+        {"n.txt", 7, 1, "0,1,n"},        {"abc.txt", 1, 3, "0,a,b,c,1"},
+        {"abc.txt", -1, 3, "0,1,a,b,c"}, {"abc.txt", 0, 3, "a,b,c,0,1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file + " at " + std::to_string(c.pos));
         Preset *chain = read("two.txt", chain_text({"0", "1"}));
-        EXPECT_EQ(preset_import(chain, dir.file(c.file).c_str(), c.pos, nullptr, 0), c.added) << m.error();
+        EXPECT_EQ(preset_import(chain, dir.file(c.file).c_str(), c.pos, nullptr, 0), c.added)
+            << m.error();
         EXPECT_EQ(order(chain), c.order);
         EXPECT_EQ(chain->freechildren, 1);
         // Imported children belong to the chain they joined.
@@ -103,7 +109,8 @@ TEST_F(Chain, ImportIntoASinglePresetMakesItTheFirstChild)
         Preset *single = read("s.txt", crlf({"\"Id=s\"", "\"Repeat_Chain=4\""}));
         vector *former = single->copy;
         EXPECT_FALSE(preset_ischain(single));
-        EXPECT_EQ(preset_import(single, dir.file("n.txt").c_str(), pos, nullptr, 0), 1) << m.error();
+        EXPECT_EQ(preset_import(single, dir.file("n.txt").c_str(), pos, nullptr, 0), 1)
+            << m.error();
         EXPECT_TRUE(preset_ischain(single));
         EXPECT_EQ(single->copy, nullptr);
         EXPECT_EQ(single->freelist, 0);
@@ -119,7 +126,8 @@ TEST_F(Chain, ImportFailuresReportAndLeaveTheChain)
 {
     Preset *chain = read("two.txt", chain_text({"0", "1"}));
     EXPECT_EQ(preset_import(chain, dir.file("missing.txt").c_str(), 0, nullptr, 0), 0);
-    EXPECT_EQ(m.error().rfind("Unable to open preset file " + dir.file("missing.txt"), 0), 0u) << m.error();
+    EXPECT_EQ(m.error().rfind("Unable to open preset file " + dir.file("missing.txt"), 0), 0u)
+        << m.error();
     EXPECT_EQ(order(chain), "0,1");
 }
 
@@ -195,10 +203,12 @@ TEST_F(Chain, DeleteAndMoveSelections)
         {DOWN, {-1, 9}, 1, "0,1,2,3,4"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "op " << c.op << " of " << ::testing::PrintToString(c.sel));
+        SCOPED_TRACE(::testing::Message()
+                     << "op " << c.op << " of " << ::testing::PrintToString(c.sel));
         Preset *chain = five();
-        int (*op)(Preset *, const int *, int) =
-            c.op == DEL ? preset_deletechildren : c.op == UP ? preset_move_up : preset_move_down;
+        int (*op)(Preset *, const int *, int) = c.op == DEL  ? preset_deletechildren
+                                                : c.op == UP ? preset_move_up
+                                                             : preset_move_down;
         EXPECT_EQ(op(chain, c.sel.data(), (int)c.sel.size()), c.result);
         EXPECT_EQ(order(chain), c.order);
         // Deleting is a change of the chain; moving does not change what a copy must carry.
@@ -321,7 +331,9 @@ TEST_F(Chain, RepeatCountComesFromTheFirstChild)
         int expected;
     } cases[] = {
         {chain_text({"0", "1"}), 1},
-        {crlf({START, "\"Id=0\"", "\"Repeat_Chain=4\"", END, START, "\"Id=1\"", "\"Repeat_Chain=9\"", END}), 4},
+        {crlf({START, "\"Id=0\"", "\"Repeat_Chain=4\"", END, START, "\"Id=1\"",
+               "\"Repeat_Chain=9\"", END}),
+         4},
         {crlf({START, "\"Id=0\"", END, START, "\"Id=1\"", "\"Repeat_Chain=9\"", END}), 1},
         {crlf({START, "\"Id=0\"", "\"Repeat_Chain=0\"", END, START, "\"Id=1\"", END}), 0},
         {crlf({"\"Repeat_Chain=2\""}), 2},
@@ -379,7 +391,7 @@ TEST_F(Chain, SaveWritesOnlyAChangedRepeatCount)
 {
     struct Case {
         std::string text;
-        int set;  // -1: never set
+        int set; // -1: never set
         std::string saved;
     } cases[] = {
         // Never read or set: the file keeps what it had.
@@ -388,7 +400,8 @@ TEST_F(Chain, SaveWritesOnlyAChangedRepeatCount)
         {chain_text({"0", "1"}), 1, chain_text({"0", "1"})},
         {crlf({START, "\"Id=0\"", "\"Repeat_Chain=4\"", END}) + chain_text({"1"}), 0,
          crlf({START, "\"Id=0\"", "\"Repeat_Chain=0\"", END}) + chain_text({"1"})},
-        {crlf({"\"Id=s\""}), 2, crlf({START, "\"PresetName=in\"", "\"Id=s\"", "\"Repeat_Chain=2\"", END})},
+        {crlf({"\"Id=s\""}), 2,
+         crlf({START, "\"PresetName=in\"", "\"Id=s\"", "\"Repeat_Chain=2\"", END})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -407,7 +420,8 @@ TEST_F(Chain, CopiesCarryASetRepeatCountToTheSave)
     Preset *copy = preset_copy(chain);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(preset_saveas(copy, dir.file("out.txt").c_str()), 1) << m.error();
-    EXPECT_EQ(read_file(dir.file("out.txt")), crlf({START, "\"Id=0\"", "\"Repeat_Chain=7\"", END}) + chain_text({"1"}));
+    EXPECT_EQ(read_file(dir.file("out.txt")),
+              crlf({START, "\"Id=0\"", "\"Repeat_Chain=7\"", END}) + chain_text({"1"}));
 }
 
 TEST_F(Chain, ChainWithoutChildrenIsNotSavedEvenWithASetRepeatCount)
@@ -434,8 +448,10 @@ TEST_F(Chain, RunningOutOfMemoryLeavesChainsConsistent)
         std::function<int(Preset *)> run;
         std::function<int(Preset *)> prepare = [](Preset *) { return 1; };
     } cases[] = {
-        {"import chain", [&](Preset *p) { return preset_import(p, dir.file("abc.txt").c_str(), 1, nullptr, 0); }},
-        {"import single", [&](Preset *p) { return preset_import(p, dir.file("n.txt").c_str(), 0, nullptr, 0); }},
+        {"import chain",
+         [&](Preset *p) { return preset_import(p, dir.file("abc.txt").c_str(), 1, nullptr, 0); }},
+        {"import single",
+         [&](Preset *p) { return preset_import(p, dir.file("n.txt").c_str(), 0, nullptr, 0); }},
         {"import into fast copy",
          [&](Preset *p) {
              Preset *copy = preset_fastcopy(p);
@@ -460,7 +476,8 @@ TEST_F(Chain, RunningOutOfMemoryLeavesChainsConsistent)
         {
             Manager probe;
             write_file(dir.file("two.txt"), chain_text({"0", "1"}));
-            Preset *p = preset_new_from_file_objman(dir.file("two.txt").c_str(), nullptr, probe.objman);
+            Preset *p =
+                preset_new_from_file_objman(dir.file("two.txt").c_str(), nullptr, probe.objman);
             ASSERT_NE(p, nullptr);
             ASSERT_EQ(c.prepare(p), 1);
             xmalloc_reset_count();
@@ -469,14 +486,16 @@ TEST_F(Chain, RunningOutOfMemoryLeavesChainsConsistent)
         }
         for (long n = 1; n <= total; n++) {
             Manager each;
-            Preset *p = preset_new_from_file_objman(dir.file("two.txt").c_str(), nullptr, each.objman);
+            Preset *p =
+                preset_new_from_file_objman(dir.file("two.txt").c_str(), nullptr, each.objman);
             ASSERT_NE(p, nullptr);
             ASSERT_EQ(c.prepare(p), 1);
             xmalloc_fail_at(n);
             int ok = c.run(p);
             xmalloc_fail_at(0);
             if (!ok) {
-                EXPECT_NE(each.error().find("Out of memory"), std::string::npos) << n << ": " << each.error();
+                EXPECT_NE(each.error().find("Out of memory"), std::string::npos)
+                    << n << ": " << each.error();
             }
             EXPECT_EQ(vector_length(p->children), vector_length(p->childrenlist)) << n;
         }

@@ -77,8 +77,8 @@ inline std::string preset_bytes(const Blocks &blocks)
 }
 
 // Writes `bytes` as dir/name and reads it into the manager, expecting success.
-inline Preset *read_preset(const TempDir &dir, Manager &m, const std::string &name, const std::string &bytes,
-                           const char *base = nullptr)
+inline Preset *read_preset(const TempDir &dir, Manager &m, const std::string &name,
+                           const std::string &bytes, const char *base = nullptr)
 {
     write_file(dir.file(name), bytes);
     Preset *p = preset_new_from_file_objman_base(dir.file(name).c_str(), nullptr, m.objman, base);
@@ -86,6 +86,9 @@ inline Preset *read_preset(const TempDir &dir, Manager &m, const std::string &na
     return p;
 }
 
-inline Preset *child_of(const Preset *ptr, int i) { return static_cast<Preset *>(vector_elementat(ptr->children, i)); }
+inline Preset *child_of(const Preset *ptr, int i)
+{
+    return static_cast<Preset *>(vector_elementat(ptr->children, i));
+}
 
 #endif

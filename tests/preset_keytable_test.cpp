@@ -79,7 +79,8 @@ TEST_F(KeyTableTest, ChangesBeforeGroupingHold)
 TEST_F(KeyTableTest, ChildCopiesChangeOnlyThemselvesAndStayOneLevelDeep)
 {
     Preset *old = read_preset(dir, m, "c.txt",
-                              preset_bytes({{"\"PresetName=one\"", "\"A=1\"", "\"B=2\""}, {"\"PresetName=two\"", "\"A=3\""}}));
+                              preset_bytes({{"\"PresetName=one\"", "\"A=1\"", "\"B=2\""},
+                                            {"\"PresetName=two\"", "\"A=3\""}}));
     ASSERT_NE(old, nullptr);
     std::string before = printed(child_of(old, 0));
     const int first[] = {0};
@@ -97,7 +98,8 @@ TEST_F(KeyTableTest, ChildCopiesChangeOnlyThemselvesAndStayOneLevelDeep)
     EXPECT_EQ(printed(child_of(old, 0)), before);
     EXPECT_EQ(printed(child_of(mid, 0)),
               crlf({"\"PresetName=one\"", "\"A=1\"", "\"B=2\"", "\"Out1_Amplitude=2.5\""}));
-    EXPECT_EQ(printed(child_of(last, 0)), crlf({"\"PresetName=one\"", "\"A=1\"", "\"Out1_Amplitude=2.5\""}));
+    EXPECT_EQ(printed(child_of(last, 0)),
+              crlf({"\"PresetName=one\"", "\"A=1\"", "\"Out1_Amplitude=2.5\""}));
     // Keys no state changed are the very Values of the child that was read.
     EXPECT_EQ(preset_own(child_of(last, 0), "A"), preset_own(child_of(old, 0), "A"));
     EXPECT_EQ(preset_keycount(child_of(last, 0)), 3);

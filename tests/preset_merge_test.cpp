@@ -11,7 +11,6 @@
 
 namespace {
 
-
 class Merge : public ::testing::Test {
   protected:
     TempDir dir;
@@ -26,7 +25,10 @@ class Merge : public ::testing::Test {
         return read_preset(dir, m, name, preset_bytes(blocks), base);
     }
 
-    Preset *single(const std::string &name, const Lines &lines) { return load(name, Blocks{lines}); }
+    Preset *single(const std::string &name, const Lines &lines)
+    {
+        return load(name, Blocks{lines});
+    }
 
     vector *presets(std::initializer_list<Preset *> ps)
     {
@@ -51,14 +53,17 @@ class Merge : public ::testing::Test {
 
 TEST_F(Merge, ProgramListsAreConcatenatedInListOrderAndTheNameGoes)
 {
-    Preset *p1 = single("one.txt", {"\"PresetName=One\"", "\"Loaded_Programs=A\"", "\"Loaded_Programs=B\"",
-                                  "\"Loaded_Frequencies=1\"", "\"Loaded_Frequencies=2\"", "\"List5=l1\""});
+    Preset *p1 =
+        single("one.txt", {"\"PresetName=One\"", "\"Loaded_Programs=A\"", "\"Loaded_Programs=B\"",
+                           "\"Loaded_Frequencies=1\"", "\"Loaded_Frequencies=2\"", "\"List5=l1\""});
     Preset *p2 = single("two.txt", {"\"Out1_Amplitude=3\""});
-    Preset *p3 = single("three.txt", {"\"Loaded_Programs=C\"", "\"Loaded_Programs=D\"", "\"Loaded_Programs=E\"",
-                                    "\"Loaded_Frequencies=3\"", "\"Loaded_Frequencies=4\"", "\"Loaded_Frequencies=5\"",
-                                    "\"List5=l3\""});
-    Preset *chain = load("chain.txt", Blocks{{"\"Loaded_Programs=X\"", "\"Loaded_Frequencies=8\""},
-                                             {"\"Loaded_Programs=Y\"", "\"Loaded_Frequencies=9\""}});
+    Preset *p3 = single("three.txt",
+                        {"\"Loaded_Programs=C\"", "\"Loaded_Programs=D\"", "\"Loaded_Programs=E\"",
+                         "\"Loaded_Frequencies=3\"", "\"Loaded_Frequencies=4\"",
+                         "\"Loaded_Frequencies=5\"", "\"List5=l3\""});
+    Preset *chain =
+        load("chain.txt", Blocks{{"\"Loaded_Programs=X\"", "\"Loaded_Frequencies=8\""},
+                                 {"\"Loaded_Programs=Y\"", "\"Loaded_Frequencies=9\""}});
     ASSERT_STREQ(preset_name(p1), "One");
     ASSERT_EQ(preset_merge(p1, presets({p1, p2, p3, chain}), 0), 1) << m.error();
 
@@ -72,7 +77,8 @@ TEST_F(Merge, ProgramListsAreConcatenatedInListOrderAndTheNameGoes)
     ASSERT_EQ(preset_saveas(p1, dir.file("merged.txt").c_str()), 1) << m.error();
     std::string written = read_file(dir.file("merged.txt"));
     EXPECT_EQ(written.find("PresetName"), std::string::npos);
-    EXPECT_NE(written.find("\"Loaded_Programs=E\"\r\n\"Loaded_Programs=X\"\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\"Loaded_Programs=E\"\r\n\"Loaded_Programs=X\"\r\n"),
+              std::string::npos);
 }
 
 TEST_F(Merge, DescriptionsAndNotesBecomeTheNotes)
@@ -101,7 +107,8 @@ TEST_F(Merge, DescriptionsAndNotesBecomeTheNotes)
         Preset *p1 = single("a" + std::to_string(++n) + ".txt", c.first);
         Preset *p2 = single("b" + std::to_string(n) + ".txt", c.second);
         ASSERT_EQ(preset_merge(p1, presets({p1, p2}), 0), 1) << m.error();
-        EXPECT_EQ(lines_of(preset_get(p1, "Preset_Notes", 0)), Lines{"\"Preset_Notes=" + c.notes + "\"\r\n"})
+        EXPECT_EQ(lines_of(preset_get(p1, "Preset_Notes", 0)),
+                  Lines{"\"Preset_Notes=" + c.notes + "\"\r\n"})
             << n;
         EXPECT_STREQ(preset_comment(p1), c.notes.c_str()) << n;
         EXPECT_EQ(own(p1, "Program_Description"), c.description) << n;
@@ -112,7 +119,8 @@ TEST_F(Merge, DescriptionsAndNotesBecomeTheNotes)
 TEST_F(Merge, NotesOfAChainComeFromEveryChild)
 {
     Preset *p1 = single("first.txt", {"\"Preset_Notes=A\""});
-    Preset *chain = load("chain.txt", Blocks{{"\"Program_Description=C1\""}, {"\"Preset_Notes=C2\""}});
+    Preset *chain =
+        load("chain.txt", Blocks{{"\"Program_Description=C1\""}, {"\"Preset_Notes=C2\""}});
     ASSERT_EQ(preset_merge(p1, presets({p1, chain}), 0), 1) << m.error();
     EXPECT_EQ(own(p1, "Preset_Notes"), Lines{"A\r\nC1\r\nC2\r\n"});
 }
@@ -153,7 +161,8 @@ TEST_F(Merge, RunTimeFollowsTheMergedFrequencies)
 
 TEST_F(Merge, KeysAreListedInTableOrSortedOrderAndReplaced)
 {
-    Preset *p = single("k.txt", {"\"Zeta=1\"", "\"Out2_Amplitude=2\"", "\"Padlock=3\"", "\"Out1_Offset=4\""});
+    Preset *p = single(
+        "k.txt", {"\"Zeta=1\"", "\"Out2_Amplitude=2\"", "\"Padlock=3\"", "\"Out1_Offset=4\""});
     vector *sorted = sortkeys(p);
     vector *all = getvalues(p);
     ASSERT_NE(sorted, nullptr);
@@ -179,8 +188,9 @@ TEST_F(Merge, RunningOutOfMemoryFailsWithAMessage)
     int result = 0;
     for (int n = 1; !result && n < 200; n++) {
         for (int everything : {0, 1}) {
-            Preset *p1 = single("a" + std::to_string(n) + std::to_string(everything) + ".txt",
-                                {"\"Loaded_Programs=A\"", "\"Program_Description=D\"", "\"Preset_Notes=N\""});
+            Preset *p1 = single(
+                "a" + std::to_string(n) + std::to_string(everything) + ".txt",
+                {"\"Loaded_Programs=A\"", "\"Program_Description=D\"", "\"Preset_Notes=N\""});
             Preset *p2 = single("b" + std::to_string(n) + std::to_string(everything) + ".txt",
                                 {"\"Loaded_Programs=B\"", "\"Loaded_Frequencies=1\""});
             m.clear();
@@ -188,7 +198,8 @@ TEST_F(Merge, RunningOutOfMemoryFailsWithAMessage)
             result = preset_merge(p1, presets({p1, p2}), everything);
             xmalloc_fail_at(0);
             if (!result) {
-                EXPECT_NE(m.error().find("Out of memory"), std::string::npos) << "failing allocation " << n;
+                EXPECT_NE(m.error().find("Out of memory"), std::string::npos)
+                    << "failing allocation " << n;
                 break;
             }
         }

@@ -7,11 +7,9 @@
 #include "preset_props.h"
 #include "value_text.h"
 
-namespace
-{
+namespace {
 
-class OutputsTest : public ::testing::Test
-{
+class OutputsTest : public ::testing::Test {
   protected:
     void TearDown() override
     {
@@ -53,8 +51,8 @@ class OutputsTest : public ::testing::Test
     std::vector<maptable *> maps;
 };
 
-const Lines AB = {"\"Loaded_Programs=A\"", "\"Loaded_Frequencies=727=180,880\"", "\"Loaded_Programs=B\"",
-                  "\"Loaded_Frequencies=1550=60\""};
+const Lines AB = {"\"Loaded_Programs=A\"", "\"Loaded_Frequencies=727=180,880\"",
+                  "\"Loaded_Programs=B\"", "\"Loaded_Frequencies=1550=60\""};
 
 TEST_F(OutputsTest, DatabaseLines)
 {
@@ -67,8 +65,8 @@ TEST_F(OutputsTest, DatabaseLines)
         {AB, "\"A\",CUST,,\"\",\"727,880\",,,180\r\n\"B\",CUST,,\"\",\"1550=60\",,,180\r\n", 1, ""},
         {{"\"Out1_Amplitude=2\""}, "", 1, ""},
         {{"\"Loaded_Programs=A\""}, "", 0, " missing Loaded_Frequencies entries"},
-        {{"\"Loaded_Programs=A\"", "\"Loaded_Programs=B\"", "\"Loaded_Frequencies=1\"", "\"Loaded_Frequencies=2\"",
-          "\"Loaded_Frequencies=3\""},
+        {{"\"Loaded_Programs=A\"", "\"Loaded_Programs=B\"", "\"Loaded_Frequencies=1\"",
+          "\"Loaded_Frequencies=2\"", "\"Loaded_Frequencies=3\""},
          "",
          0,
          ", Loaded_Programs has 2 entries, Loaded_Frequencies has 3 entries"},
@@ -91,12 +89,14 @@ TEST_F(OutputsTest, DatabaseLines)
 
 TEST_F(OutputsTest, DatabaseLinesOfAChainStopAtTheFailingChild)
 {
-    Preset *chain = load_bytes("chain.txt", preset_bytes({{"\"Loaded_Programs=X\"", "\"Loaded_Frequencies=10\""},
-                                                    {"\"Loaded_Programs=Y\""},
-                                                    {"\"Loaded_Programs=Z\"", "\"Loaded_Frequencies=30\""}}));
+    Preset *chain = load_bytes(
+        "chain.txt", preset_bytes({{"\"Loaded_Programs=X\"", "\"Loaded_Frequencies=10\""},
+                                   {"\"Loaded_Programs=Y\""},
+                                   {"\"Loaded_Programs=Z\"", "\"Loaded_Frequencies=30\""}}));
     ASSERT_NE(chain, nullptr);
     int ok;
-    EXPECT_EQ(written([&](FILE *f) { return preset_printcsv(chain, f); }, &ok), "\"X\",CUST,,\"\",\"10\",,,180\r\n");
+    EXPECT_EQ(written([&](FILE *f) { return preset_printcsv(chain, f); }, &ok),
+              "\"X\",CUST,,\"\",\"10\",,,180\r\n");
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(m.error(), path("chain.txt") + " missing Loaded_Frequencies entries");
 }
@@ -124,20 +124,24 @@ TEST_F(OutputsTest, FrequencyListLines)
         Preset *p = load(c.lines);
         ASSERT_NE(p, nullptr);
         int ok;
-        EXPECT_EQ(written([&](FILE *f) { return preset_printfreqlist(p, f); }, &ok), c.out) << c.lines.back();
+        EXPECT_EQ(written([&](FILE *f) { return preset_printfreqlist(p, f); }, &ok), c.out)
+            << c.lines.back();
         EXPECT_EQ(ok, c.ok) << c.lines.back();
-        EXPECT_EQ(m.error(), c.ok ? "" : "Invalid program repeat in " + path("p.txt")) << c.lines.back();
+        EXPECT_EQ(m.error(), c.ok ? "" : "Invalid program repeat in " + path("p.txt"))
+            << c.lines.back();
     }
 }
 
 TEST_F(OutputsTest, FrequencyListOfAChainGoesOnPastAFailingChildButFails)
 {
-    Preset *chain = load_bytes("chain.txt", preset_bytes({{"\"Loaded_Frequencies=10\""},
-                                                    {"\"Loaded_Frequencies=20\"", "\"Repeat_Each_Program=x\""},
-                                                    {"\"Loaded_Frequencies=30\""}}));
+    Preset *chain = load_bytes(
+        "chain.txt", preset_bytes({{"\"Loaded_Frequencies=10\""},
+                                   {"\"Loaded_Frequencies=20\"", "\"Repeat_Each_Program=x\""},
+                                   {"\"Loaded_Frequencies=30\""}}));
     ASSERT_NE(chain, nullptr);
     int ok;
-    EXPECT_EQ(written([&](FILE *f) { return preset_printfreqlist(chain, f); }, &ok), "10\r\n30\r\n");
+    EXPECT_EQ(written([&](FILE *f) { return preset_printfreqlist(chain, f); }, &ok),
+              "10\r\n30\r\n");
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(m.error(), "Invalid program repeat in " + path("chain.txt"));
 }
@@ -145,9 +149,10 @@ TEST_F(OutputsTest, FrequencyListOfAChainGoesOnPastAFailingChildButFails)
 TEST_F(OutputsTest, FieldsAndRepeatsFollowTheBasePreset)
 {
     write_file(path("Slow.txt"), crlf({"\"Repeat_Each_Program=2\"", "\"Wobble=3\""}));
-    Preset *chain = load_bytes("chain.txt", preset_bytes({{"\"Base_Preset=Slow\"", "\"Loaded_Frequencies=5\""},
-                                                    {"\"Wobble=a\"", "\"Wobble=b\""},
-                                                    {"\"Out1_Amplitude=1\""}}));
+    Preset *chain =
+        load_bytes("chain.txt", preset_bytes({{"\"Base_Preset=Slow\"", "\"Loaded_Frequencies=5\""},
+                                              {"\"Wobble=a\"", "\"Wobble=b\""},
+                                              {"\"Out1_Amplitude=1\""}}));
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(written([&](FILE *f) {
                   preset_printfield(chain, "Wobble", f);
@@ -168,7 +173,8 @@ std::string entries_of(vector *list)
 
 TEST_F(OutputsTest, ParsedEntriesAreRepeatedApartFromTheKeysOwnParse)
 {
-    Preset *p = load({"\"Loaded_Frequencies=1,2\"", "\"Loaded_Frequencies=3=60\"", "\"Repeat_Each_Program=2\""});
+    Preset *p = load(
+        {"\"Loaded_Frequencies=1,2\"", "\"Loaded_Frequencies=3=60\"", "\"Repeat_Each_Program=2\""});
     ASSERT_NE(p, nullptr);
     Value *value = preset_get(p, "Loaded_Frequencies", 0);
 
@@ -206,12 +212,16 @@ TEST_F(OutputsTest, TwoGenerators)
         std::string out;
         std::string error;
     } cases[] = {
-        {{"\"Loaded_Frequencies=727,880\""}, {"\"Loaded_Frequencies=100\"", "\"Repeat_Each_Program=2\""},
-         "727 C100,880 C100", ""},
+        {{"\"Loaded_Frequencies=727,880\""},
+         {"\"Loaded_Frequencies=100\"", "\"Repeat_Each_Program=2\""},
+         "727 C100,880 C100",
+         ""},
         // A preset without programs leaves the first generator alone.
         {{"\"Loaded_Frequencies=727,880\""}, {"\"Out1_Amplitude=1\""}, "727,880", ""},
         {{"\"Out1_Amplitude=1\""}, {"\"Out1_Amplitude=1\""}, "", ""},
-        {{"\"Loaded_Frequencies=727\""}, {"\"Loaded_Frequencies=1\"", "\"Repeat_Each_Program=x\""}, "",
+        {{"\"Loaded_Frequencies=727\""},
+         {"\"Loaded_Frequencies=1\"", "\"Repeat_Each_Program=x\""},
+         "",
          "Invalid program repeat in "},
     };
     for (const auto &c : cases) {
@@ -235,10 +245,10 @@ TEST_F(OutputsTest, EndDayFollowsTheStartDay)
     const struct {
         const char *start; // null: not set
         int days;
-        const char *end;   // null: not set
+        const char *end; // null: not set
     } cases[] = {
-        {"5", 2, "6"}, {"1", 1, "1"}, {"-3", 1, "-3"}, {"x", 2, nullptr}, {nullptr, 2, nullptr},
-        {"9223372036854775807", 2, nullptr},
+        {"5", 2, "6"},     {"1", 1, "1"},         {"-3", 1, "-3"},
+        {"x", 2, nullptr}, {nullptr, 2, nullptr}, {"9223372036854775807", 2, nullptr},
     };
     for (const auto &c : cases) {
         maptable *map = vars();
@@ -250,8 +260,7 @@ TEST_F(OutputsTest, EndDayFollowsTheStartDay)
     }
 }
 
-class ConvertTest : public OutputsTest
-{
+class ConvertTest : public OutputsTest {
   protected:
     // Two days: 30 hours of one set.
     const std::string LONG = description({set_lines("100", "Long", "30", "", "l")});
@@ -270,7 +279,9 @@ TEST_F(ConvertTest, ConvertedPresetIsAppendedAndSetsTheEndDay)
     vector *list = vector_pointer_init(0);
     vector_append_element(list, p);
 
-    ASSERT_EQ(preset_convertfromfull(list, path("short.txt").c_str(), path("long.txt").c_str(), 3), 1) << m.error();
+    ASSERT_EQ(preset_convertfromfull(list, path("short.txt").c_str(), path("long.txt").c_str(), 3),
+              1)
+        << m.error();
     ASSERT_EQ(vector_length(list), 2);
     EXPECT_STREQ(static_cast<const char *>(maptable_get(map, "end")), "11");
     Preset *converted = static_cast<Preset *>(vector_elementat(list, 1));
@@ -280,7 +291,8 @@ TEST_F(ConvertTest, ConvertedPresetIsAppendedAndSetsTheEndDay)
 
     // A missing second description fails and appends nothing.
     m.clear();
-    EXPECT_EQ(preset_convertfromfull(list, path("short.txt").c_str(), path("none.txt").c_str(), 1), 0);
+    EXPECT_EQ(preset_convertfromfull(list, path("short.txt").c_str(), path("none.txt").c_str(), 1),
+              0);
     EXPECT_EQ(m.error(), "Unable to read file " + path("none.txt"));
     EXPECT_EQ(vector_length(list), 2);
     vector_free(list);
@@ -292,8 +304,11 @@ TEST_F(ConvertTest, ChainFailsOnAMissingDescription)
     vector *list = vector_pointer_init(0);
     vector_append_element(list, p);
     int ok;
-    EXPECT_EQ(written([&](FILE *f) { return preset_chain(list, path("none.txt").c_str(), 1, f, nullptr); }, &ok),
-              "");
+    EXPECT_EQ(
+        written(
+            [&](FILE *f) { return preset_chain(list, path("none.txt").c_str(), 1, f, nullptr); },
+            &ok),
+        "");
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(m.error(), "Unable to read file " + path("none.txt"));
     vector_free(list);

@@ -14,8 +14,6 @@
 
 namespace {
 
-
-
 class Props : public ::testing::Test {
   protected:
     TempDir dir;
@@ -35,7 +33,12 @@ class Props : public ::testing::Test {
     }
 
     // A chain of three children, each holding only its name.
-    Preset *chain3() { return load("chain.txt", block_bytes({"\"PresetName=a\""}) + block_bytes({"\"PresetName=b\""}) + block_bytes({"\"PresetName=c\""})); }
+    Preset *chain3()
+    {
+        return load("chain.txt", block_bytes({"\"PresetName=a\""}) +
+                                     block_bytes({"\"PresetName=b\""}) +
+                                     block_bytes({"\"PresetName=c\""}));
+    }
 };
 
 // The preset's own lines of one key, joined.
@@ -48,7 +51,10 @@ std::string own(Preset *p, const char *key)
     return s;
 }
 
-std::string line(const std::string &key, const std::string &value) { return "\"" + key + "=" + value + "\"\r\n"; }
+std::string line(const std::string &key, const std::string &value)
+{
+    return "\"" + key + "=" + value + "\"\r\n";
+}
 
 using IntGet = int (*)(Preset *);
 using IntSet = int (*)(Preset *, int, const int *, int);
@@ -97,15 +103,18 @@ const IntProp int_props[] = {
     {preset_lock, preset_setlock, "Padlock", 0, false},
     {preset_modulate, preset_setmodulate, "Amplitude_Modulation_Enabled", 0, false},
     {preset_applydisintegrative, preset_setapplydisintegrative, "Enable_Tissue_Factor", 0, false},
-    {preset_removeduplicate, preset_setremoveduplicate, "Enable_Remove_Duplicate_Frequencies", 0, false},
+    {preset_removeduplicate, preset_setremoveduplicate, "Enable_Remove_Duplicate_Frequencies", 0,
+     false},
     {preset_swapfreqamp, preset_setswapfreqamp, "Enable_Swap_Frequency_And_Amplitude", 0, false},
     {preset_swapwaveformtime, preset_setswapwaveformtime, "Swap_Waveform_Time", 0, false},
     {preset_out2subtract, preset_setout2subtract, "Out2_Subtract_DataBase_Frequency", 0, false},
     {preset_shadowgen, preset_setshadowgen, "Out1_Shadow_Generator", 0, false},
     {preset_spacerdwell, preset_setspacerdwell, "FreqToAddDwell", 0, false},
     {preset_spacercheck, preset_setspacercheck, "RunFrequencyBetweenPrograms", 0, false},
-    {preset_wobble_amp_steps, preset_set_wobble_amp_steps, "Settings_Amplitude_Wobble_Steps", 16, false},
-    {preset_wobble_freq_steps, preset_set_wobble_freq_steps, "Settings_Frequency_Wobble_Steps", 16, false},
+    {preset_wobble_amp_steps, preset_set_wobble_amp_steps, "Settings_Amplitude_Wobble_Steps", 16,
+     false},
+    {preset_wobble_freq_steps, preset_set_wobble_freq_steps, "Settings_Frequency_Wobble_Steps", 16,
+     false},
     {preset_out1fixed, preset_setout1fixed, "Out1_Fixed_Frequency", 0, true},
     {preset_out2follow, preset_setout2follow, "Out2_Follow_Out1_Frequency", 1, true},
 };
@@ -127,8 +136,10 @@ const LdProp ld_props[] = {
     {preset_shadowfactor, preset_setshadowfactor, "Out1_Shadow_Hz_Factor", 0},
     {preset_shadowconstant, preset_setshadowconstant, "Out1_Shadow_Hz_Constant", 0},
     {preset_spacerfreq, preset_setspacerfreq, "FreqToAdd", 0},
-    {preset_wobble_amp_percent, preset_set_wobble_amp_percent, "Settings_Amplitude_Wobble_Percentage", 0},
-    {preset_wobble_freq_percent, preset_set_wobble_freq_percent, "Settings_Frequency_Wobble_Percentage", 0},
+    {preset_wobble_amp_percent, preset_set_wobble_amp_percent,
+     "Settings_Amplitude_Wobble_Percentage", 0},
+    {preset_wobble_freq_percent, preset_set_wobble_freq_percent,
+     "Settings_Frequency_Wobble_Percentage", 0},
 };
 
 const StrProp str_props[] = {
@@ -136,7 +147,8 @@ const StrProp str_props[] = {
     {preset_runfrom, preset_setrunfrom, "Schedule_Run_From", nullptr},
     {preset_runto, preset_setrunto, "Schedule_Run_To", nullptr},
     {preset_harmonictype, preset_setharmonictype, "Frequency_Limit_Harmonic_Type", "8x"},
-    {preset_sortfrequencies, preset_setsortfrequencies, "Frequency_Sort_Option", "Do NOT sort frequencies"},
+    {preset_sortfrequencies, preset_setsortfrequencies, "Frequency_Sort_Option",
+     "Do NOT sort frequencies"},
     {preset_wobble_amp, preset_set_wobble_amp, "Amplitude_Wobble_Type", "Disabled"},
     {preset_wobble_freq, preset_set_wobble_freq, "Frequency_Wobble_Type", "Disabled"},
     {preset_wobble_harm, preset_set_wobble_harm, "Harmonic_Wobble", "None"},
@@ -193,14 +205,29 @@ struct NumberCase {
 TEST_F(Props, ValuesReadByTheirForm)
 {
     const NumberCase cases[] = {
-        {"a word is not a number, not the default", {"\"Out1_Amplitude=loud\""}, preset_amplitude, NAN},
-        {"amplitude2 defaults to that reading", {"\"Out1_Amplitude=loud\""}, preset_amplitude2, NAN},
-        {"a word starting like infinity", {"\"Out1_Amplitude=information\""}, preset_amplitude, NAN},
+        {"a word is not a number, not the default",
+         {"\"Out1_Amplitude=loud\""},
+         preset_amplitude,
+         NAN},
+        {"amplitude2 defaults to that reading",
+         {"\"Out1_Amplitude=loud\""},
+         preset_amplitude2,
+         NAN},
+        {"a word starting like infinity",
+         {"\"Out1_Amplitude=information\""},
+         preset_amplitude,
+         NAN},
         {"amplitude2 defaults to amplitude", {"\"Out1_Amplitude=12\""}, preset_amplitude2, 12},
-        {"amplitude2 of its own", {"\"Out1_Amplitude=12\"", "\"Out2_Amplitude=3\""}, preset_amplitude2, 3},
+        {"amplitude2 of its own",
+         {"\"Out1_Amplitude=12\"", "\"Out2_Amplitude=3\""},
+         preset_amplitude2,
+         3},
         {"exponent notation", {"\"Hz_Gate= 1.5e2\""}, preset_gate, 150},
         {"hexadecimal is read as its leading 0", {"\"Duty_Cycle=0x20\""}, preset_duty, 0},
-        {"the last line of a key wins", {"\"Duty_Cycle=40\"", "\"Duty_Cycle=60\""}, preset_duty, 60},
+        {"the last line of a key wins",
+         {"\"Duty_Cycle=40\"", "\"Duty_Cycle=60\""},
+         preset_duty,
+         60},
         {"empty integer text is 0, not the default",
          {"\"Repeat_Sequence=\""},
          [](Preset *p) -> long double { return preset_repeatsequence(p); },
@@ -235,8 +262,10 @@ TEST_F(Props, ValuesReadByTheirForm)
 
 TEST_F(Props, TextsReadUpToTheLastQuote)
 {
-    Preset *p = load("t.txt", "\"Preset_Notes=first\r\nsecond \"x\" end\r\n\"\r\n\"Frequency_Limit_Harmonic_Type=\"\r\n"
-                              "\"Harmonic_Wobble=odd\"\r\n");
+    Preset *p = load(
+        "t.txt",
+        "\"Preset_Notes=first\r\nsecond \"x\" end\r\n\"\r\n\"Frequency_Limit_Harmonic_Type=\"\r\n"
+        "\"Harmonic_Wobble=odd\"\r\n");
     EXPECT_STREQ(preset_comment(p), "first\r\nsecond \"x\" end\r\n");
     EXPECT_STREQ(preset_harmonictype(p), ""); // present and empty: not the default
     // A line whose value has no closing quote counts as absent.
@@ -276,8 +305,13 @@ TEST_F(Props, DecimalsAreRoundedToTenPlacesAndTenDigits)
         long double value;
         const char *text;
     } cases[] = {
-        {1.0L / 3, "0.3333333333"}, {2.0L / 3, "0.6666666667"}, {2.5L, "2.5"},          {5, "5"},
-        {-1.25L, "-1.25"},          {4e-11L, "0"},              {123456.123456789L, "123456.1235"},
+        {1.0L / 3, "0.3333333333"},
+        {2.0L / 3, "0.6666666667"},
+        {2.5L, "2.5"},
+        {5, "5"},
+        {-1.25L, "-1.25"},
+        {4e-11L, "0"},
+        {123456.123456789L, "123456.1235"},
     };
     Preset *p = load("p.txt", Lines{"\"A=1\""});
     for (const auto &c : cases) {
@@ -293,7 +327,9 @@ TEST_F(Props, BasePresetFillsAbsentKeysOneLevelDeep)
     std::string base = dir.path() + "/";
     load("Base.txt", Lines{"\"Out1_Amplitude=7\"", "\"Duty_Cycle=30\"", "\"Base_Preset=Deeper\""});
     load("Deeper.txt", Lines{"\"Hz_Gate=9\""});
-    Preset *p = load("p.txt", Lines{"\"PresetName=mine\"", "\"Base_Preset=Base\"", "\"Duty_Cycle=45\""}, base.c_str());
+    Preset *p =
+        load("p.txt", Lines{"\"PresetName=mine\"", "\"Base_Preset=Base\"", "\"Duty_Cycle=45\""},
+             base.c_str());
     Preset *q = load("q.txt", Lines{"\"Base_Preset=Base\""}, base.c_str());
 
     EXPECT_EQ(preset_amplitude(p), 7);
@@ -329,7 +365,8 @@ TEST_F(Props, MissingBasePresetIsTriedOncePerManager)
     EXPECT_EQ(preset_amplitude(p), 5);
 
     Manager other;
-    Preset *r = preset_new_from_file_objman_base(dir.file("q.txt").c_str(), nullptr, other.objman, base.c_str());
+    Preset *r = preset_new_from_file_objman_base(dir.file("q.txt").c_str(), nullptr, other.objman,
+                                                 base.c_str());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(preset_amplitude(r), 8);
 }
@@ -353,7 +390,8 @@ TEST_F(Props, BackslashesInBaseNames)
         fs::create_directories(fs::path(basedir + c.file).parent_path());
         write_file(basedir + c.file, crlf({"\"Out1_Amplitude=6\""}));
         std::string name = "b" + std::to_string(n++) + ".txt";
-        Preset *p = load(name, Lines{std::string("\"Base_Preset=") + c.name + "\""}, basedir.c_str());
+        Preset *p =
+            load(name, Lines{std::string("\"Base_Preset=") + c.name + "\""}, basedir.c_str());
         EXPECT_EQ(preset_amplitude(p), 6) << m.error();
     }
 }
@@ -386,10 +424,12 @@ TEST_F(Props, BasePresetsStayBelowTheirFolder)
         Manager fresh;
         std::string name = "p" + std::to_string(n++) + ".txt";
         write_file(dir.file(name), crlf({"\"Base_Preset=" + c.name + "\""}));
-        Preset *p = preset_new_from_file_objman_base(dir.file(name).c_str(), nullptr, fresh.objman, (bases + "/").c_str());
+        Preset *p = preset_new_from_file_objman_base(dir.file(name).c_str(), nullptr, fresh.objman,
+                                                     (bases + "/").c_str());
         ASSERT_NE(p, nullptr) << fresh.error();
         EXPECT_EQ(preset_amplitude(p), c.read ? 9 : 5);
-        EXPECT_EQ(fresh.error(), c.read ? "" : "Base preset " + c.name + " is outside the base folder");
+        EXPECT_EQ(fresh.error(),
+                  c.read ? "" : "Base preset " + c.name + " is outside the base folder");
     }
 }
 
@@ -432,7 +472,8 @@ TEST_F(Props, NameDerivedFromTheFileName)
 {
     namespace fs = std::filesystem;
     // Opened by a relative name, so the backslashes are the only separators.
-    write_file(dir.file("C:\\Presets\\My.Preset.txt"), block_bytes({"\"A=1\""}) + block_bytes({"\"B=2\""}));
+    write_file(dir.file("C:\\Presets\\My.Preset.txt"),
+               block_bytes({"\"A=1\""}) + block_bytes({"\"B=2\""}));
     fs::path cwd = fs::current_path();
     fs::current_path(dir.path());
     Preset *chain = preset_new_from_file_objman("C:\\Presets\\My.Preset.txt", nullptr, m.objman);
@@ -488,11 +529,17 @@ TEST_F(Props, RunTimeSettersForgetTheCachedTimes)
         int (*set)(Preset *, const int *, int);
         bool forgets;
     } cases[] = {
-        {"run for", [](Preset *p, const int *l, int n) { return preset_setrunfor(p, 2, l, n); }, true},
-        {"repeat sequence", [](Preset *p, const int *l, int n) { return preset_setrepeatsequence(p, 2, l, n); }, true},
-        {"spacer check", [](Preset *p, const int *l, int n) { return preset_setspacercheck(p, 1, l, n); }, true},
-        {"spacer dwell", [](Preset *p, const int *l, int n) { return preset_setspacerdwell(p, 9, l, n); }, true},
-        {"dwell multiplier", [](Preset *p, const int *l, int n) { return preset_setdwellmultiplier(p, 2, l, n); }, true},
+        {"run for", [](Preset *p, const int *l, int n) { return preset_setrunfor(p, 2, l, n); },
+         true},
+        {"repeat sequence",
+         [](Preset *p, const int *l, int n) { return preset_setrepeatsequence(p, 2, l, n); }, true},
+        {"spacer check",
+         [](Preset *p, const int *l, int n) { return preset_setspacercheck(p, 1, l, n); }, true},
+        {"spacer dwell",
+         [](Preset *p, const int *l, int n) { return preset_setspacerdwell(p, 9, l, n); }, true},
+        {"dwell multiplier",
+         [](Preset *p, const int *l, int n) { return preset_setdwellmultiplier(p, 2, l, n); },
+         true},
         {"duty", [](Preset *p, const int *l, int n) { return preset_setduty(p, 20, l, n); }, false},
     };
     for (const auto &c : cases) {
@@ -520,8 +567,9 @@ TEST_F(Props, WrittenKeysSaveInPrecedenceOrderAndRoundTrip)
     std::string target = dir.file("saved.txt");
     ASSERT_EQ(preset_saveas(p, target.c_str()), 1) << m.error();
     std::string saved = read_file(target);
-    EXPECT_EQ(saved, crlf({START, "\"PresetName=keys\"", "\"Padlock=1\"", "\"Amplitude_Modulation_Enabled=1\"",
-                           "\"Preset_Notes=two\r\nlines\"", "\"Out1_Offset=-3\"", "\"Out2_Amplitude=4\"", END}));
+    EXPECT_EQ(saved, crlf({START, "\"PresetName=keys\"", "\"Padlock=1\"",
+                           "\"Amplitude_Modulation_Enabled=1\"", "\"Preset_Notes=two\r\nlines\"",
+                           "\"Out1_Offset=-3\"", "\"Out2_Amplitude=4\"", END}));
 
     Preset *back = preset_new_from_file_objman(target.c_str(), nullptr, m.objman);
     ASSERT_NE(back, nullptr) << m.error();
@@ -542,7 +590,8 @@ TEST_F(Props, SettersFailCleanlyWhenMemoryRunsOut)
         result = preset_setcomment(chain, "notes", list, 2);
         xmalloc_fail_at(0);
         if (!result) {
-            EXPECT_NE(m.error().find("Out of memory"), std::string::npos) << "failing allocation " << n;
+            EXPECT_NE(m.error().find("Out of memory"), std::string::npos)
+                << "failing allocation " << n;
         }
     }
     EXPECT_EQ(result, 1);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string PN = "\"PresetName=f\"\r\n";  // default name of a file called f.txt
+const std::string PN = "\"PresetName=f\"\r\n"; // default name of a file called f.txt
 
 std::string rec(const std::string &r) { return r + "\r\n"; }
 
@@ -37,37 +37,62 @@ TEST_P(ReadRecords, FileGivesTheseRecords)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadRecords,
     ::testing::Values(
-        RecordCase{"bare settings form a single preset", crlf({"\"A=1\"", "\"B=2\""}), false,
+        RecordCase{"bare settings form a single preset",
+                   crlf({"\"A=1\"", "\"B=2\""}),
+                   false,
                    {{PN, rec("\"A=1\""), rec("\"B=2\"")}}},
-        RecordCase{"one block is a single preset", crlf({START, "\"A=1\"", END}), false, {{PN, rec("\"A=1\"")}}},
-        RecordCase{"settings before the first block are dropped", crlf({"\"X=1\"", START, "\"A=1\"", END}), false,
+        RecordCase{"one block is a single preset",
+                   crlf({START, "\"A=1\"", END}),
+                   false,
                    {{PN, rec("\"A=1\"")}}},
-        RecordCase{"an end marker before a second block changes nothing", crlf({START, "\"A=1\"", END, "\"B=2\""}),
-                   false, {{PN, rec("\"A=1\""), rec("\"B=2\"")}}},
+        RecordCase{"settings before the first block are dropped",
+                   crlf({"\"X=1\"", START, "\"A=1\"", END}),
+                   false,
+                   {{PN, rec("\"A=1\"")}}},
+        RecordCase{"an end marker before a second block changes nothing",
+                   crlf({START, "\"A=1\"", END, "\"B=2\""}),
+                   false,
+                   {{PN, rec("\"A=1\""), rec("\"B=2\"")}}},
         RecordCase{"markers in any case make a chain",
-                   crlf({"\"[preset]\"", "\"A=1\"", "\"[/PRESET]\"", "\"[PrEsEt]\"", "\"B=2\"", "\"[/preset]\""}),
-                   true, {{rec("\"A=1\"")}, {rec("\"B=2\"")}}},
+                   crlf({"\"[preset]\"", "\"A=1\"", "\"[/PRESET]\"", "\"[PrEsEt]\"", "\"B=2\"",
+                         "\"[/preset]\""}),
+                   true,
+                   {{rec("\"A=1\"")}, {rec("\"B=2\"")}}},
         RecordCase{"an unclosed last block is lost",
-                   crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START, "\"C=3\""}), true,
+                   crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START, "\"C=3\""}),
+                   true,
                    {{rec("\"A=1\"")}, {rec("\"B=2\"")}}},
         RecordCase{"a block open when the next starts is dropped",
-                   crlf({START, "\"A=1\"", END, START, "\"B=2\"", START, "\"C=3\"", END}), true,
+                   crlf({START, "\"A=1\"", END, START, "\"B=2\"", START, "\"C=3\"", END}),
+                   true,
                    {{rec("\"A=1\"")}, {rec("\"C=3\"")}}},
         RecordCase{"a stray end marker in a chain is ignored, later blocks may be empty",
-                   crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, END, START, END}), true,
+                   crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, END, START, END}),
+                   true,
                    {{rec("\"A=1\"")}, {rec("\"B=2\"")}, {}}},
         RecordCase{"notes over several lines form one record",
-                   "\"Preset_Notes=first\r\nsecond\r\n\"\r\n\"A=1\"\r\n", false,
+                   "\"Preset_Notes=first\r\nsecond\r\n\"\r\n\"A=1\"\r\n",
+                   false,
                    {{PN, "\"Preset_Notes=first\r\nsecond\r\n\"\r\n", rec("\"A=1\"")}}},
-        RecordCase{"a quote opening a continuation line closes the record", "\"N=a\r\n\"junk\r\n", false,
+        RecordCase{"a quote opening a continuation line closes the record",
+                   "\"N=a\r\n\"junk\r\n",
+                   false,
                    {{PN, "\"N=a\r\n\"\r\n"}}},
-        RecordCase{"blank lines and lone quotes are skipped", "\r\n  \t\r\n\"   \r\n\"A=1\"\r\n", false,
+        RecordCase{"blank lines and lone quotes are skipped",
+                   "\r\n  \t\r\n\"   \r\n\"A=1\"\r\n",
+                   false,
                    {{PN, rec("\"A=1\"")}}},
-        RecordCase{"LF alone and one byte after the quote end a record", "\"A=1\"\n\"B=2\"x\n", false,
+        RecordCase{"LF alone and one byte after the quote end a record",
+                   "\"A=1\"\n\"B=2\"x\n",
+                   false,
                    {{PN, "\"A=1\"\n", "\"B=2\"x\n"}}},
-        RecordCase{"an existing name is kept", crlf({"\"A=1\"", "\"PresetName=Morning\""}), false,
+        RecordCase{"an existing name is kept",
+                   crlf({"\"A=1\"", "\"PresetName=Morning\""}),
+                   false,
                    {{rec("\"A=1\""), rec("\"PresetName=Morning\"")}}},
-        RecordCase{"legacy keys are upgraded", crlf({"\"Text20=7.5\"", "\"Text99=1\""}), false,
+        RecordCase{"legacy keys are upgraded",
+                   crlf({"\"Text20=7.5\"", "\"Text99=1\""}),
+                   false,
                    {{PN, rec("\"Out1_Amplitude=7.5\""), rec("\"Text99=1\"")}}}),
     [](const auto &info) {
         std::string n = info.param.what;
@@ -79,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MessageCase {
     std::string bytes;
-    std::string message;  // "%s" stands for the file's path
+    std::string message; // "%s" stands for the file's path
 };
 
 class ReadMessages : public ::testing::TestWithParam<MessageCase> {};
@@ -108,16 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"\r\n \r\n", "Internal inconsistency in  file %s"},
         MessageCase{crlf({START, END}), "Empty child preset in file %s"},
         MessageCase{crlf({START, END, START, "\"A=1\"", END}), "Empty child preset in file %s"},
-        MessageCase{crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START}), "Empty child preset in file %s"},
-        MessageCase{crlf({"\"A=1\"", "B=2"}), "Invalid preset file (missing start quote): %s on line 2"},
+        MessageCase{crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START}),
+                    "Empty child preset in file %s"},
+        MessageCase{crlf({"\"A=1\"", "B=2"}),
+                    "Invalid preset file (missing start quote): %s on line 2"},
         MessageCase{crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, "\"C=3\""}),
                     "Invalid (missing [Preset]) preset file %s on line 3"},
         MessageCase{crlf({"\"A=1\"", "\"hello\""}), "Invalid (missing =) preset file %s on line 2"},
-        MessageCase{crlf({"\"A=1\"", "\"[Presets\""}) , "Invalid (missing =) preset file %s on line 2"},
+        MessageCase{crlf({"\"A=1\"", "\"[Presets\""}),
+                    "Invalid (missing =) preset file %s on line 2"},
         MessageCase{crlf({"\"A=1\""}) + "\"B=2\"", "line too long (length > 2097152) on line 2"},
-        MessageCase{crlf({START, "\"A=1\"", END, START, "\"B=2\""}) + "\"C=", "line too long (length > 2097152) on line 3"},
-        MessageCase{"\"A=" + std::string(2097152, 'x') + "\"\r\n", "line too long (length > 2097152) on line 1"},
-        MessageCase{"\"A=" + std::string(1200000, 'x') + "\r\n" + std::string(1200000, 'y') + "\"\r\n",
+        MessageCase{crlf({START, "\"A=1\"", END, START, "\"B=2\""}) + "\"C=",
+                    "line too long (length > 2097152) on line 3"},
+        MessageCase{"\"A=" + std::string(2097152, 'x') + "\"\r\n",
+                    "line too long (length > 2097152) on line 1"},
+        MessageCase{"\"A=" + std::string(1200000, 'x') + "\r\n" + std::string(1200000, 'y') +
+                        "\"\r\n",
                     "line too long (length > 2097152) on line 1"}));
 
 TEST(ReadFile, LongestRecordThatFitsIsRead)
@@ -169,10 +200,13 @@ TEST_P(DefaultName, DerivedFromReadName)
     out_writestr(text, "\"A=1\"\r\n");
     IO *io = io_new_from_out(text);
     int havechildren = -1;
-    vector *list = preset_read_io(io, GetParam().readname, objman_err(m.objman), &havechildren, m.objman);
+    vector *list =
+        preset_read_io(io, GetParam().readname, objman_err(m.objman), &havechildren, m.objman);
     ASSERT_NE(list, nullptr) << m.error();
     EXPECT_EQ(havechildren, 0);
-    EXPECT_EQ(lines_of(list), (Lines{std::string("\"PresetName=") + GetParam().presetname + "\"\r\n", rec("\"A=1\"")}));
+    EXPECT_EQ(
+        lines_of(list),
+        (Lines{std::string("\"PresetName=") + GetParam().presetname + "\"\r\n", rec("\"A=1\"")}));
     vector_free(list);
     io_free(io);
     out_free(text);
@@ -180,7 +214,8 @@ TEST_P(DefaultName, DerivedFromReadName)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultName,
                          ::testing::Values(NameCase{"C:\\Presets\\My Preset.txt", "My Preset"},
-                                           NameCase{"dir/a.b.txt", "a.b"}, NameCase{"x/y.z\\w.txt", "y.z\\w"},
+                                           NameCase{"dir/a.b.txt", "a.b"},
+                                           NameCase{"x/y.z\\w.txt", "y.z\\w"},
                                            NameCase{"noext", "noext"}, NameCase{"", "Untitled"},
                                            NameCase{"Paste data", "Paste data"}));
 
@@ -206,7 +241,8 @@ TEST(ReadFile, ChildrenCarryTheChainsNameAndNoDefaultName)
     TempDir dir;
     write_file(dir.file("c.txt"), crlf({START, "\"A=1\"", END, START, "\"Label17=x\"", END}));
     Manager m;
-    Preset *p = preset_new_from_file_objman_base(dir.file("c.txt").c_str(), nullptr, m.objman, "/base/");
+    Preset *p =
+        preset_new_from_file_objman_base(dir.file("c.txt").c_str(), nullptr, m.objman, "/base/");
     ASSERT_NE(p, nullptr) << m.error();
     ASSERT_EQ(vector_length(p->children), 2);
     EXPECT_EQ(p->freechildren, 1);
@@ -223,7 +259,8 @@ TEST(ReadFile, ChildrenCarryTheChainsNameAndNoDefaultName)
 TEST(ReadFile, SinglePresetCachesItsNameAndGroupsKeys)
 {
     TempDir dir;
-    write_file(dir.file("s.txt"), crlf({"\"PresetName=Old\"", "\"L=1\"", "\"PresetName=Evening\"", "\"L=2\""}));
+    write_file(dir.file("s.txt"),
+               crlf({"\"PresetName=Old\"", "\"L=1\"", "\"PresetName=Evening\"", "\"L=2\""}));
     Manager m;
     Preset *p = preset_new_from_file_objman(dir.file("s.txt").c_str(), nullptr, m.objman);
     ASSERT_NE(p, nullptr) << m.error();
@@ -242,8 +279,9 @@ TEST(ReadFile, TenThousandChildrenUseOneLineBufferAndShareRecordTexts)
     std::string bytes;
     const int children = 10000;
     for (int i = 0; i < children; i++)
-        bytes += crlf({START, "\"PresetName=Child\"", "\"Out1_Amplitude=5\"", "\"Preset_Notes=same\r\nnotes\r\n\"",
-                       "\"Index=" + std::to_string(i) + "\"", END});
+        bytes += crlf({START, "\"PresetName=Child\"", "\"Out1_Amplitude=5\"",
+                       "\"Preset_Notes=same\r\nnotes\r\n\"", "\"Index=" + std::to_string(i) + "\"",
+                       END});
     write_file(dir.file("big.txt"), bytes);
     Manager m;
 
@@ -268,7 +306,8 @@ TEST(ReadFile, TenThousandChildrenUseOneLineBufferAndShareRecordTexts)
     for (int i = 1; i < children; i++) {
         vector *other = child_of(p, i)->copy;
         for (int k = 0; k < 3; k++)
-            ASSERT_EQ(vector_elementat(other, k), vector_elementat(first, k)) << "child " << i << " record " << k;
+            ASSERT_EQ(vector_elementat(other, k), vector_elementat(first, k))
+                << "child " << i << " record " << k;
         ASSERT_NE(vector_elementat(other, 3), vector_elementat(first, 3));
     }
 }
@@ -278,14 +317,16 @@ TEST(ReadFile, TenThousandChildrenUseOneLineBufferAndShareRecordTexts)
 TEST(ReadFile, OutOfMemoryAnywhereFailsCleanly)
 {
     TempDir dir;
-    write_file(dir.file("c.txt"), crlf({"\"X=0\"", START, "\"Text20=1\"", "\"B=2\"", END, START, "\"Label17=3\"", END}));
+    write_file(dir.file("c.txt"), crlf({"\"X=0\"", START, "\"Text20=1\"", "\"B=2\"", END, START,
+                                        "\"Label17=3\"", END}));
     write_file(dir.file("s.txt"), crlf({"\"Text20=1\"", "\"Notes=a\r\nb\r\n\"", "\"B=2\""}));
     for (const char *name : {"c.txt", "s.txt"}) {
         long total;
         {
             Manager m;
             xmalloc_reset_count();
-            ASSERT_NE(preset_new_from_file_objman(dir.file(name).c_str(), nullptr, m.objman), nullptr);
+            ASSERT_NE(preset_new_from_file_objman(dir.file(name).c_str(), nullptr, m.objman),
+                      nullptr);
             total = xmalloc_count();
         }
         int failures = 0;
@@ -296,9 +337,10 @@ TEST(ReadFile, OutOfMemoryAnywhereFailsCleanly)
             Preset *p = preset_new_from_file_objman(dir.file(name).c_str(), nullptr, m.objman);
             xmalloc_fail_at(0);
             if (p)
-                continue;  // the interner may do without a lookup entry
+                continue; // the interner may do without a lookup entry
             failures++;
-            EXPECT_NE(m.error().find("Out of memory"), std::string::npos) << name << " n=" << n << ": " << m.error();
+            EXPECT_NE(m.error().find("Out of memory"), std::string::npos)
+                << name << " n=" << n << ": " << m.error();
         }
         EXPECT_GT(failures, 10) << name;
     }
@@ -312,10 +354,10 @@ TEST(ReadFile, OpenWithOwnManager)
     Preset *p = preset_open(dir.file("s.txt").c_str(), err, sizeof err);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->freeobjman, 1);
-    preset_free(p);  // frees the manager and everything in it
+    preset_free(p); // frees the manager and everything in it
 
     EXPECT_EQ(preset_open(dir.file("none.txt").c_str(), err, 20), nullptr);
-    EXPECT_STREQ(err, "Unable to open pres");  // cut to the buffer, terminated
+    EXPECT_STREQ(err, "Unable to open pres"); // cut to the buffer, terminated
 
     Preset *q = preset_new_from_file(dir.file("s.txt").c_str(), nullptr);
     ASSERT_NE(q, nullptr);

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Ten entries without dwells: 1800 s at the defaults.
 const std::string TEN = "\"Loaded_Frequencies=1,2,3,4,5,6,7,8,9,10\"";
 
@@ -27,7 +26,8 @@ class Runtime : public ::testing::Test {
     {
         std::string name = "p" + std::to_string(++files) + ".txt";
         // No blocks: two children, both deleted below, leave an empty chain.
-        std::string bytes = blocks.empty() ? preset_bytes({{"\"A=1\""}, {"\"A=1\""}}) : preset_bytes(blocks);
+        std::string bytes =
+            blocks.empty() ? preset_bytes({{"\"A=1\""}, {"\"A=1\""}}) : preset_bytes(blocks);
         Preset *p = read_preset(dir, m, name, bytes);
         if (p && blocks.empty()) {
             const int all[] = {0, 1};
@@ -52,19 +52,36 @@ TEST_F(Runtime, SinglePresets)
         const char *time;
     } cases[] = {
         {{TEN}, 1800, "00:30:00", "00:30:00"},
-        {{TEN, "\"Dwell_Multiplier=1.5\"", "\"RunFrequencyBetweenPrograms=1\"", "\"FreqToAddDwell=5\""},
-         2750, "00:45:50", "00:45:50"},
-        {{TEN, "\"Dwell_Multiplier=1.5\"", "\"RunFrequencyBetweenPrograms=1\"", "\"FreqToAddDwell=5\"",
-          "\"Repeat_Sequence=2\""},
-         5500, "01:31:40", "01:31:40"},
+        {{TEN, "\"Dwell_Multiplier=1.5\"", "\"RunFrequencyBetweenPrograms=1\"",
+          "\"FreqToAddDwell=5\""},
+         2750,
+         "00:45:50",
+         "00:45:50"},
+        {{TEN, "\"Dwell_Multiplier=1.5\"", "\"RunFrequencyBetweenPrograms=1\"",
+          "\"FreqToAddDwell=5\"", "\"Repeat_Sequence=2\""},
+         5500,
+         "01:31:40",
+         "01:31:40"},
         // The spacer counts only when it is switched on.
         {{TEN, "\"FreqToAddDwell=5\""}, 1800, "00:30:00", "00:30:00"},
-        {{TEN, "\"Repeat_Each_Frequency=2\"", "\"Repeat_Each_Program=3\""}, 10800, "03:00:00", "03:00:00"},
+        {{TEN, "\"Repeat_Each_Frequency=2\"", "\"Repeat_Each_Program=3\""},
+         10800,
+         "03:00:00",
+         "03:00:00"},
         // Programs are the lines of the key; explicit dwells count as given.
-        {{"\"Loaded_Frequencies=1,2\"", "\"Loaded_Frequencies=3=60\""}, 420, "00:07:00", "00:07:00"},
+        {{"\"Loaded_Frequencies=1,2\"", "\"Loaded_Frequencies=3=60\""},
+         420,
+         "00:07:00",
+         "00:07:00"},
         // Forever: the marker and the time of one pass (two spaces), or the pass alone.
-        {{"\"Loaded_Frequencies=1=600\"", "\"Repeat_Sequence=0\""}, -1, "forever  00:10:00", "00:10:00"},
-        {{"\"Loaded_Frequencies=1=600\"", "\"Repeat_Sequence=\""}, -1, "forever  00:10:00", "00:10:00"},
+        {{"\"Loaded_Frequencies=1=600\"", "\"Repeat_Sequence=0\""},
+         -1,
+         "forever  00:10:00",
+         "00:10:00"},
+        {{"\"Loaded_Frequencies=1=600\"", "\"Repeat_Sequence=\""},
+         -1,
+         "forever  00:10:00",
+         "00:10:00"},
         {{TEN, "\"Schedule_Run_For=1.5\"", "\"Repeat_Sequence=0\""}, 5400, "01:30:00", "01:30:00"},
         {{"\"Schedule_Run_For=1.5\""}, 5400, "01:30:00", "01:30:00"},
         {{TEN, "\"Schedule_Run_For=0\""}, 1800, "00:30:00", "00:30:00"},
@@ -106,8 +123,10 @@ TEST_F(Runtime, ChainsSumTheirChildrenAndRepeatWhenRendered)
         // Only the first child holds the count.
         {{{hour}, {sec125, "\"Repeat_Chain=2\""}}, 3725, "01:02:05", "01:02:05"},
         {{{hour}, {sec125, "\"Repeat_Sequence=0\""}}, -1, "forever", "forever"},
-        {{{"\"Schedule_Run_For=12\"", "\"Repeat_Chain=2\""}, {"\"Schedule_Run_For=0.0001\""}}, 43200,
-         "1 day 00:00:00", "1 day 00:00:00"},
+        {{{"\"Schedule_Run_For=12\"", "\"Repeat_Chain=2\""}, {"\"Schedule_Run_For=0.0001\""}},
+         43200,
+         "1 day 00:00:00",
+         "1 day 00:00:00"},
         {{}, 0, "00:00:00", "00:00:00"},
     };
     for (const Case &c : cases) {
@@ -130,9 +149,7 @@ TEST_F(Runtime, SelectionsOfChildren)
         const char *time;
     } cases[] = {
         {{0, 2}, "03:06:15"}, // three times the sum
-        {{2}, "00:06:15"},
-        {{0, 1}, "forever"},
-        {{}, "00:00:00"},
+        {{2}, "00:06:15"},        {{0, 1}, "forever"}, {{}, "00:00:00"},
         {{0, 7, -1}, "03:00:00"}, // positions outside the chain are not children
     };
     for (const Case &c : cases)
@@ -148,7 +165,8 @@ TEST_F(Runtime, SelectionsOfChildren)
 TEST_F(Runtime, TimesBeyond32BitsAreRenderedInFullAndIntAnswersSaturate)
 {
     // A one-day chain run a million times.
-    Preset *chain = load({{"\"Schedule_Run_For=12\"", "\"Repeat_Chain=1000000\""}, {"\"Schedule_Run_For=12\""}});
+    Preset *chain = load(
+        {{"\"Schedule_Run_For=12\"", "\"Repeat_Chain=1000000\""}, {"\"Schedule_Run_For=12\""}});
     EXPECT_EQ(preset_runtime(chain), 86400);
     EXPECT_EQ(runtimestr(chain), "1000000 days 00:00:00");
     const int both[] = {0, 1};

@@ -14,13 +14,15 @@
 
 namespace {
 
-
 class Write : public ::testing::Test {
   protected:
     TempDir dir;
     Manager m;
 
-    Preset *read(const std::string &name, const std::string &bytes) { return read_preset(dir, m, name, bytes); }
+    Preset *read(const std::string &name, const std::string &bytes)
+    {
+        return read_preset(dir, m, name, bytes);
+    }
 
     // The records as preset_print_io writes them, without markers.
     std::string printed(Preset *p)
@@ -37,14 +39,16 @@ class Write : public ::testing::Test {
 
 TEST_F(Write, KeysInPrecedenceThenDigitRunsThenBytes)
 {
-    Preset *p = read("k.txt", crlf({"\"Zeta=1\"", "\"Out2_Amplitude=2\"", "\"Key12x3=3\"", "\"Out1_Offset=4\"",
-                                    "\"AmplitudeModulation=5\"", "\"Key3=6\"", "\"Padlock=7\"", "\"Zeta=8\"",
-                                    "\"Amplitude_Modulation_Enabled=9\"", "\"Key12x2=10\"", "\"Base_Preset=b\"",
-                                    "\"list5=x\"", "\"LIST5=y\"", "\"List5=z\"", "\"Alpha=11\""}));
-    EXPECT_EQ(printed(p), crlf({"\"Base_Preset=b\"", "\"PresetName=k\"", "\"Padlock=7\"", "\"AmplitudeModulation=5\"",
-                                "\"Alpha=11\"", "\"Amplitude_Modulation_Enabled=9\"", "\"Zeta=1\"", "\"Zeta=8\"",
-                                "\"Out1_Offset=4\"", "\"Out2_Amplitude=2\"", "\"Key3=6\"", "\"Key12x2=10\"",
-                                "\"Key12x3=3\""}));
+    Preset *p = read(
+        "k.txt", crlf({"\"Zeta=1\"", "\"Out2_Amplitude=2\"", "\"Key12x3=3\"", "\"Out1_Offset=4\"",
+                       "\"AmplitudeModulation=5\"", "\"Key3=6\"", "\"Padlock=7\"", "\"Zeta=8\"",
+                       "\"Amplitude_Modulation_Enabled=9\"", "\"Key12x2=10\"", "\"Base_Preset=b\"",
+                       "\"list5=x\"", "\"LIST5=y\"", "\"List5=z\"", "\"Alpha=11\""}));
+    EXPECT_EQ(printed(p), crlf({"\"Base_Preset=b\"", "\"PresetName=k\"", "\"Padlock=7\"",
+                                "\"AmplitudeModulation=5\"", "\"Alpha=11\"",
+                                "\"Amplitude_Modulation_Enabled=9\"", "\"Zeta=1\"", "\"Zeta=8\"",
+                                "\"Out1_Offset=4\"", "\"Out2_Amplitude=2\"", "\"Key3=6\"",
+                                "\"Key12x2=10\"", "\"Key12x3=3\""}));
 }
 
 // Lines already in key order are written as they stand; anything else is regrouped. Either way
@@ -76,8 +80,8 @@ TEST_F(Write, LineListsInKeyOrderOrNotWriteTheSame)
 TEST_F(Write, ValueCompareOrdersByPrecedenceDigitsThenKey)
 {
     Preset *p = read("v.txt", crlf({"\"A=1\""}));
-    Value *a = value_new("Out1_Amplitude", p), *b = value_new("Out12_Amplitude3", p), *c = value_new("PresetName", p),
-          *d = value_new("Out1_Amplitudf", p);
+    Value *a = value_new("Out1_Amplitude", p), *b = value_new("Out12_Amplitude3", p),
+          *c = value_new("PresetName", p), *d = value_new("Out1_Amplitudf", p);
     ASSERT_TRUE(a && b && c && d);
     EXPECT_EQ(a->compareval, 5);
     EXPECT_EQ(c->compareval, 2);
@@ -95,15 +99,16 @@ TEST_F(Write, ValueCompareOrdersByPrecedenceDigitsThenKey)
 TEST_F(Write, SavedFileReadsBackAndSavesAgainByteForByte)
 {
     std::string notes = "\"Preset_Notes=first line\r\nsecond line\r\n\"\r\n";
-    Preset *p = read("src.txt", crlf({START, "\"Text20=7.5\"", "\"PresetName=One\"", "\"Loaded_Programs=a\"",
-                                      "\"Loaded_Programs=b\"", "\"List5=gone\"", END, START}) +
-                                    notes + crlf({"\"Text7(23)=2\"", "\"Unknown(3)=q\"", END}));
+    Preset *p = read("src.txt",
+                     crlf({START, "\"Text20=7.5\"", "\"PresetName=One\"", "\"Loaded_Programs=a\"",
+                           "\"Loaded_Programs=b\"", "\"List5=gone\"", END, START}) +
+                         notes + crlf({"\"Text7(23)=2\"", "\"Unknown(3)=q\"", END}));
     ASSERT_EQ(vector_length(p->children), 2);
     std::string target = dir.file("out.txt");
     ASSERT_EQ(preset_saveas(p, target.c_str()), 1) << m.error();
     std::string first = read_file(target);
-    EXPECT_EQ(first, crlf({START, "\"PresetName=One\"", "\"Loaded_Programs=a\"", "\"Loaded_Programs=b\"",
-                           "\"Out1_Amplitude=7.5\"", END, START}) +
+    EXPECT_EQ(first, crlf({START, "\"PresetName=One\"", "\"Loaded_Programs=a\"",
+                           "\"Loaded_Programs=b\"", "\"Out1_Amplitude=7.5\"", END, START}) +
                          notes + crlf({"\"Square_Spike_Ratio=2\"", "\"Unknown(3)=q\"", END}));
     EXPECT_STREQ(p->filename, target.c_str());
     EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
@@ -124,7 +129,8 @@ TEST_F(Write, SinglePresetIsOneBlockAndOneChildChainReadsBackSingle)
     ASSERT_EQ(preset_saveas(single, dir.file("s2.txt").c_str()), 1);
     EXPECT_EQ(read_file(dir.file("s2.txt")), crlf({START, "\"PresetName=s\"", "\"A=1\"", END}));
 
-    Preset *chain = read("c.txt", crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START, "\"C=3\""}));
+    Preset *chain =
+        read("c.txt", crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START, "\"C=3\""}));
     ASSERT_EQ(vector_length(chain->children), 2);
     vector_remove_elementat(chain->children, 1);
     ASSERT_EQ(preset_saveas(chain, dir.file("c2.txt").c_str()), 1);
@@ -136,7 +142,8 @@ TEST_F(Write, SinglePresetIsOneBlockAndOneChildChainReadsBackSingle)
 
 TEST_F(Write, PrintListWritesListedBlocksInListOrder)
 {
-    Preset *chain = read("c.txt", crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START, "\"C=3\"", END}));
+    Preset *chain =
+        read("c.txt", crlf({START, "\"A=1\"", END, START, "\"B=2\"", END, START, "\"C=3\"", END}));
     Out *out = out_new();
     IO *io = io_new_from_out(out);
     int list[] = {2, -1, 0, 7, 3};
@@ -153,7 +160,8 @@ TEST_F(Write, PrintListWritesListedBlocksInListOrder)
     out_free(out);
 }
 
-// A copy of a child goes through a buffer; a record longer than any formatting buffer must stay whole.
+// A copy of a child goes through a buffer; a record longer than any formatting buffer must stay
+// whole.
 TEST_F(Write, CopyIntoBufferKeepsLongRecordsWhole)
 {
     std::string notes = "\"Notes=" + std::string(150000, 'n') + "\"";
@@ -176,7 +184,7 @@ TEST_F(Write, WriteErrorIsReportedWithSystemText)
     ASSERT_NE(full, nullptr);
     setvbuf(full, nullptr, _IONBF, 0);
     m.clear();
-    EXPECT_EQ(preset_writeone(p, full), 0);  // closes the stream itself
+    EXPECT_EQ(preset_writeone(p, full), 0); // closes the stream itself
     EXPECT_EQ(m.error(), "Write error: No space left on device");
 }
 
@@ -241,7 +249,8 @@ TEST_F(Write, LongFileNamesSaveUpToTheSystemsLimit)
     EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
 }
 
-// Root may write any file, so the read-only target is tried as an unprivileged user in a child process.
+// Root may write any file, so the read-only target is tried as an unprivileged user in a child
+// process.
 TEST_F(Write, ReadOnlyTargetIsNotReplaced)
 {
     Preset *p = read("s.txt", crlf({"\"A=1\""}));

@@ -57,7 +57,8 @@ TEST_F(SaveFixture, NamesBesideTheTargetAreNeverWrittenThrough)
     for (const std::string &t : {target, dir.file("other.txt")}) {
         SCOPED_TRACE(t);
         // In a child, so that a save that would wait on the FIFO fails instead of hanging.
-        std::string got = run_in_child([&] { return preset_saveas(p, t.c_str()) ? "saved" : m.error(); }, 10);
+        std::string got =
+            run_in_child([&] { return preset_saveas(p, t.c_str()) ? "saved" : m.error(); }, 10);
         EXPECT_EQ(got, "saved");
         EXPECT_TRUE(S_ISREG(stat_of(t).st_mode));
         EXPECT_EQ(read_file(t), want);
@@ -72,7 +73,8 @@ std::string version_text(int version, int children)
 {
     std::string s;
     for (int i = 0; i < children; i++) {
-        s += "\"[Preset]\"\r\n\"PresetName=v" + std::to_string(version) + " child " + std::to_string(i) + "\"\r\n";
+        s += "\"[Preset]\"\r\n\"PresetName=v" + std::to_string(version) + " child " +
+             std::to_string(i) + "\"\r\n";
         s += "\"Loaded_Frequencies=100,200=360,300-400=540 W2,L650,7.83\"\r\n";
         s += "\"Preset_Notes=version " + std::to_string(version) + "\"\r\n\"[/Preset]\"\r\n";
     }
@@ -166,7 +168,9 @@ TEST_F(SaveFixture, OwnerAndGroupAreKeptWherePermitted)
     write_file(shared, "old");
     ASSERT_EQ(chown(shared.c_str(), UNPRIVILEGED_ID, 0), 0);
     chmod(shared.c_str(), 0660);
-    EXPECT_EQ(run_unprivileged([&] { return preset_saveas(p, shared.c_str()) ? "saved" : m.error(); }), "saved");
+    EXPECT_EQ(
+        run_unprivileged([&] { return preset_saveas(p, shared.c_str()) ? "saved" : m.error(); }),
+        "saved");
     st = stat_of(shared);
     EXPECT_EQ(st.st_uid, UNPRIVILEGED_ID);
     EXPECT_EQ(st.st_gid, UNPRIVILEGED_ID);
@@ -176,16 +180,19 @@ TEST_F(SaveFixture, OwnerAndGroupAreKeptWherePermitted)
 
 struct LinkCase {
     const char *name;
-    std::vector<std::pair<std::string, std::string>> links; // link path, text; relative to the folder
-    const char *saved;                                      // the path saved to
-    const char *written;                                    // the file that gets the content
+    std::vector<std::pair<std::string, std::string>>
+        links;           // link path, text; relative to the folder
+    const char *saved;   // the path saved to
+    const char *written; // the file that gets the content
 };
 
 const LinkCase LINK_CASES[] = {
     {"relative", {{"link.txt", "real.txt"}}, "link.txt", "real.txt"},
     {"absolute", {{"abs.txt", "@/real.txt"}}, "abs.txt", "real.txt"},
     // A relative link counts from its own folder.
-    {"chain", {{"first.txt", "sub/second.txt"}, {"sub/second.txt", "../data/real.txt"}}, "first.txt",
+    {"chain",
+     {{"first.txt", "sub/second.txt"}, {"sub/second.txt", "../data/real.txt"}},
+     "first.txt",
      "data/real.txt"},
     {"dangling", {{"new.txt", "created.txt"}}, "new.txt", "created.txt"},
 };
@@ -212,7 +219,8 @@ TEST_F(SaveFixture, LinksAreKeptAndTheFileTheyNameIsReplaced)
         ASSERT_EQ(preset_saveas(p, saved.c_str()), 1) << m.error();
         EXPECT_EQ(read_file(dir.file(c.written)), want);
         for (const auto &[path, text] : c.links) {
-            EXPECT_EQ(link_text(dir.file(path)), text[0] == '@' ? dir.path() + text.substr(1) : text);
+            EXPECT_EQ(link_text(dir.file(path)),
+                      text[0] == '@' ? dir.path() + text.substr(1) : text);
         }
         // The preset keeps the name it was saved under.
         EXPECT_EQ(std::string(p->filename), saved);
@@ -228,7 +236,8 @@ TEST_F(SaveFixture, LinkLoopIsReported)
     symlink("loop2", dir.file("loop1").c_str());
     symlink("loop1", dir.file("loop2").c_str());
     EXPECT_EQ(preset_saveas(p, dir.file("loop1").c_str()), 0);
-    EXPECT_EQ(m.error(), "Unable to open " + dir.file("loop1") + ": Too many levels of symbolic links");
+    EXPECT_EQ(m.error(),
+              "Unable to open " + dir.file("loop1") + ": Too many levels of symbolic links");
     EXPECT_EQ(link_text(dir.file("loop1")), "loop2");
 }
 
@@ -252,7 +261,7 @@ struct UnreadableCase {
     const char *name;
     std::string chain;
     std::vector<int> deleted;
-    bool repeat; // the repeat count is set before saving
+    bool repeat;         // the repeat count is set before saving
     const char *message; // "" when the save must succeed
 };
 

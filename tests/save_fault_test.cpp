@@ -1,8 +1,8 @@
 // Saves under injected failures: whichever step fails (creating the temporary, a write, the flush,
-// the fsync, keeping the permissions, the close, the rename), the target keeps exactly its old bytes
-// (or stays absent), the failure is reported with its message, nothing is left beside the target,
-// and the next save writes the new bytes. A failed sync of the folder comes after the rename: it is
-// reported, and the target already holds the new bytes.
+// the fsync, keeping the permissions, the close, the rename), the target keeps exactly its old
+// bytes (or stays absent), the failure is reported with its message, nothing is left beside the
+// target, and the next save writes the new bytes. A failed sync of the folder comes after the
+// rename: it is reported, and the target already holds the new bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,14 +127,17 @@ struct FaultFixture : ::testing::Test {
 
 TEST_F(FaultFixture, SinglePresetKeepsOldOrNewBytes)
 {
-    Preset *p = read(crlf({"\"PresetName=solo\"", "\"Out1_Amplitude=2\"", "\"Preset_Notes=a\r\nb\r\n\""}));
-    every_failure(p, crlf({START, "\"PresetName=solo\"", "\"Preset_Notes=a\r\nb\r\n\"", "\"Out1_Amplitude=2\"", END}));
+    Preset *p =
+        read(crlf({"\"PresetName=solo\"", "\"Out1_Amplitude=2\"", "\"Preset_Notes=a\r\nb\r\n\""}));
+    every_failure(p, crlf({START, "\"PresetName=solo\"", "\"Preset_Notes=a\r\nb\r\n\"",
+                           "\"Out1_Amplitude=2\"", END}));
 }
 
 TEST_F(FaultFixture, ChainKeepsOldOrNewBytes)
 {
-    std::string chain = crlf({START, "\"PresetName=a\"", "\"Repeat_Chain=2\"", END, START, "\"PresetName=b\"",
-                              "\"Loaded_Frequencies=100,200\"", END, START, "\"PresetName=c\"", END});
+    std::string chain =
+        crlf({START, "\"PresetName=a\"", "\"Repeat_Chain=2\"", END, START, "\"PresetName=b\"",
+              "\"Loaded_Frequencies=100,200\"", END, START, "\"PresetName=c\"", END});
     Preset *p = read(chain);
     // A changed repeat count goes into the first child on every save, failed or not.
     ASSERT_EQ(preset_setrepeatchain(p, 5), 1);
@@ -148,7 +151,8 @@ TEST(DocumentFault, FailedSaveReportsAndDocumentStaysUsable)
 {
     TempDir dir;
     std::string source = dir.file("chain.txt");
-    write_file(source, crlf({START, "\"PresetName=a\"", "\"Out1_Amplitude=1\"", END, START, "\"PresetName=b\"", END}));
+    write_file(source, crlf({START, "\"PresetName=a\"", "\"Out1_Amplitude=1\"", END, START,
+                             "\"PresetName=b\"", END}));
     Doc *doc = doc_new(nullptr);
     char err[1024] = "";
     ASSERT_EQ(doc_openfile(doc, source.c_str(), err, sizeof err, nullptr, 0), 1) << err;
@@ -189,14 +193,15 @@ TEST(DocumentFault, FailedSaveReportsAndDocumentStaysUsable)
 TEST(MergeFault, FailedOperationLeavesTheOutputAsTheLastOneLeftIt)
 {
     TempDir dir;
-    write_file(dir.file("a.txt"), crlf({"\"PresetName=A\"", "\"Loaded_Programs=P\"", "\"Loaded_Frequencies=727\""}));
+    write_file(dir.file("a.txt"),
+               crlf({"\"PresetName=A\"", "\"Loaded_Programs=P\"", "\"Loaded_Frequencies=727\""}));
     std::string target = dir.file("out.txt");
     const char *files[] = {nullptr};
     std::string a = dir.file("a.txt");
     files[0] = a.c_str();
     const std::string freqlist = "727\r\n";
-    const std::string merged =
-        crlf({START, "\"Loaded_Frequencies=727\"", "\"Loaded_Programs=P\"", "\"Preset_Notes=\"", END});
+    const std::string merged = crlf(
+        {START, "\"Loaded_Frequencies=727\"", "\"Loaded_Programs=P\"", "\"Preset_Notes=\"", END});
     const std::string csv = "\"P\",CUST,,\"\",\"727\",,,180\r\n";
     char err[1024];
     Merge *merge = nullptr;

@@ -24,7 +24,8 @@ std::string big_chain(int children, const std::string &amplitude)
         s += "\"Out1_Amplitude=" + amplitude + "\"\r\n";
         s += "\"Loaded_Frequencies=100,200=360,300-400=540 W2,L650,7.83\"\r\n";
         for (int k = 0; k < 9; k++)
-            s += "\"Setting" + std::to_string(k) + "=value " + std::to_string(i * 10 + k) + "\"\r\n";
+            s +=
+                "\"Setting" + std::to_string(k) + "=value " + std::to_string(i * 10 + k) + "\"\r\n";
         s += "\"[/Preset]\"\r\n";
     }
     return s;
@@ -52,7 +53,9 @@ TEST(SaveKill, TargetIsAlwaysOldOrNew)
     int probe_status = 0;
     ASSERT_EQ(waitpid(probe, &probe_status, 0), probe);
     ASSERT_TRUE(WIFEXITED(probe_status) && WEXITSTATUS(probe_status) == 0);
-    long save_us = (long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    long save_us = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now() - t0)
+                       .count();
 
     std::mt19937 rng(20261211);
     std::uniform_int_distribution<long> delay(0, 2 * save_us + 200);
@@ -69,7 +72,8 @@ TEST(SaveKill, TargetIsAlwaysOldOrNew)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
         std::string now = read_file(target);
-        ASSERT_TRUE(now == old || now == fresh) << "iteration " << i << ": " << now.size() << " bytes";
+        ASSERT_TRUE(now == old || now == fresh)
+            << "iteration " << i << ": " << now.size() << " bytes";
         (now == old ? saw_old : saw_new)++;
         saw_leftover = (int)temporaries(dir.path()).size();
     }

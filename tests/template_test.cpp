@@ -13,8 +13,7 @@
 #include "testutil.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 // A string map with the given variables, freed at the end of the test.
 struct Vars {
@@ -93,7 +92,8 @@ TEST(Template, ExpandsIntoBufferAndFile)
     for (const ExpandCase &c : expand_cases) {
         Template *templ = template_create(vars.map);
         ASSERT_NE(templ, nullptr);
-        if (c.delimiter) template_setdelimiter(templ, c.delimiter);
+        if (c.delimiter)
+            template_setdelimiter(templ, c.delimiter);
         std::string what = c.text.substr(0, 40) + " / " + (c.delimiter ? c.delimiter : "default");
         EXPECT_EQ(expand_to_out(templ, c.text), c.expanded) << what;
         EXPECT_EQ(expand_to_file(templ, c.text), c.expanded) << what;
@@ -159,10 +159,7 @@ int write_missing_name(char *token, FILE *out, void *data)
     return fprintf(out, "<%s>", token) > 0;
 }
 
-int refuse(char *, FILE *, void *)
-{
-    return 0;
-}
+int refuse(char *, FILE *, void *) { return 0; }
 
 TEST(Template, FileExpansionHandsMissingVariablesToProc)
 {
@@ -182,8 +179,7 @@ TEST(Template, FileExpansionHandsMissingVariablesToProc)
     template_free(templ);
 }
 
-class PresetTemplate : public ::testing::Test
-{
+class PresetTemplate : public ::testing::Test {
   protected:
     TempDir dir;
     Manager m;
@@ -192,7 +188,8 @@ class PresetTemplate : public ::testing::Test
     Preset *preset(const std::string &notes_line)
     {
         std::vector<std::string> lines = {"\"[Preset]\"", "\"Loaded_Programs=p\""};
-        if (!notes_line.empty()) lines.push_back(notes_line);
+        if (!notes_line.empty())
+            lines.push_back(notes_line);
         lines.push_back("\"[/Preset]\"");
         std::string bytes;
         for (const std::string &line : lines)
@@ -212,10 +209,7 @@ class PresetTemplate : public ::testing::Test
         return p;
     }
 
-    static Lines notes(Preset *p)
-    {
-        return lines_of(preset_own(p, "Preset_Notes"));
-    }
+    static Lines notes(Preset *p) { return lines_of(preset_own(p, "Preset_Notes")); }
 
     // The records as the writer writes them; answers "FAILED" when it fails.
     static std::string written(Preset *p)
@@ -274,7 +268,8 @@ TEST_F(PresetTemplate, FailuresKeepTheNotes)
          "Unable to open template file " + dir.file("absent.txt")},
         {"no variables", "t.txt", "$(start)", false, "No variables specifed for template"},
         {"empty file", "t.txt", "", true, "Template file " + dir.file("t.txt") + " is empty"},
-        {"unreadable", "sub", "-", true, "Unable to open template file " + dir.file("sub") + ": Is a directory"},
+        {"unreadable", "sub", "-", true,
+         "Unable to open template file " + dir.file("sub") + ": Is a directory"},
         // The notes would end at the quote when read back.
         {"quote in the text", "t.txt", "say \"$(start)\"", true,
          "Template " + dir.file("t.txt") + " puts a double quote into the notes"},
@@ -283,9 +278,11 @@ TEST_F(PresetTemplate, FailuresKeepTheNotes)
     for (const auto &c : cases) {
         m.clear();
         Preset *p = preset("\"Preset_Notes=Hello\"");
-        if (c.contents != "-") write_file(dir.file(c.path), c.contents);
+        if (c.contents != "-")
+            write_file(dir.file(c.path), c.contents);
         preset_settemplate(p, dir.file(c.path).c_str());
-        if (c.vars) preset_setvars(p, vars.map);
+        if (c.vars)
+            preset_setvars(p, vars.map);
         EXPECT_EQ(maketemplate(p), 0) << c.what;
         EXPECT_EQ(m.error(), c.error) << c.what;
         EXPECT_EQ(notes(p), Lines{"\"Preset_Notes=Hello\"\r\n"}) << c.what;

@@ -71,8 +71,8 @@ std::string run_in_child(const std::function<std::string()> &body, unsigned seco
 std::string run_unprivileged(const std::function<std::string()> &body)
 {
     return run_in_child([&] {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 ||
+                               setuid(UNPRIVILEGED_ID) != 0))
             _exit(2);
         return body();
     });

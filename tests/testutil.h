@@ -1,4 +1,5 @@
-// Shared helpers for the library's tests: a private temporary folder and whole-file reads and writes.
+// Shared helpers for the library's tests: a private temporary folder and whole-file reads and
+// writes.
 #ifndef DOC_TESTUTIL_H
 #define DOC_TESTUTIL_H
 
@@ -6,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system temporary directory, removed with everything in it on destruction.
+// A fresh folder under the system temporary directory, removed with everything in it on
+// destruction.
 class TempDir {
   public:
     TempDir();

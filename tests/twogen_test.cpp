@@ -12,13 +12,11 @@
 #include "vector.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 using Texts = std::vector<std::string>;
 
-class TwoGenTest : public ::testing::Test
-{
+class TwoGenTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

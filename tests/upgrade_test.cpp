@@ -76,8 +76,10 @@ TEST(UpgradeLine, RepeatedTextsAreUpgradedEveryTime)
 {
     Manager m;
     for (int round = 0; round < 2; round++) {
-        EXPECT_STREQ(upgrade_string(m.objman, "\"Text20=1\"\r\n"), "\"Out1_Amplitude=1\"\r\n") << round;
-        EXPECT_STREQ(upgrade_string(m.objman, "\"Duty_Cycle=5\"\r\n"), "\"Duty_Cycle=5\"\r\n") << round;
+        EXPECT_STREQ(upgrade_string(m.objman, "\"Text20=1\"\r\n"), "\"Out1_Amplitude=1\"\r\n")
+            << round;
+        EXPECT_STREQ(upgrade_string(m.objman, "\"Duty_Cycle=5\"\r\n"), "\"Duty_Cycle=5\"\r\n")
+            << round;
     }
     // A legacy text interned by another road is still upgraded when read.
     objman_add_string(m.objman, "\"Text21=2\"\r\n");
@@ -107,7 +109,8 @@ TEST(UpgradeLine, OutOfMemoryGivesNullAndMessage)
     }
 }
 
-// Without the table a legacy key cannot be upgraded: the line fails rather than pass through unchanged.
+// Without the table a legacy key cannot be upgraded: the line fails rather than pass through
+// unchanged.
 TEST(UpgradeLine, MapThatCannotBeBuiltGivesOutOfMemory)
 {
     Manager m;
@@ -158,14 +161,16 @@ TEST(UpgradeLine, ReadBuildingTheMapFailsCleanly)
 TEST(UpgradeFile, LegacyPresetIsSavedWithCurrentKeys)
 {
     TempDir dir;
-    write_file(dir.file("old.txt"), crlf({"\"Text20=7.5\"", "\"Check6(0)=1\"", "\"Text99(1)=kept\"", "\"Combo5=8x\""}));
+    write_file(dir.file("old.txt"),
+               crlf({"\"Text20=7.5\"", "\"Check6(0)=1\"", "\"Text99(1)=kept\"", "\"Combo5=8x\""}));
     Manager m;
     Preset *p = preset_new_from_file_objman(dir.file("old.txt").c_str(), nullptr, m.objman);
     ASSERT_NE(p, nullptr) << m.error();
     ASSERT_EQ(preset_saveas(p, dir.file("new.txt").c_str()), 1) << m.error();
     EXPECT_EQ(read_file(dir.file("new.txt")),
-              crlf({"\"[Preset]\"", "\"PresetName=old\"", "\"Frequency_Limit_Harmonic_Type=8x\"", "\"Enable_Gate_Out1=1\"",
-                    "\"Out1_Amplitude=7.5\"", "\"Text99(1)=kept\"", "\"[/Preset]\""}));
+              crlf({"\"[Preset]\"", "\"PresetName=old\"", "\"Frequency_Limit_Harmonic_Type=8x\"",
+                    "\"Enable_Gate_Out1=1\"", "\"Out1_Amplitude=7.5\"", "\"Text99(1)=kept\"",
+                    "\"[/Preset]\""}));
 }
 
 } // namespace

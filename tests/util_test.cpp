@@ -52,8 +52,8 @@ TEST_F(UtilTest, GetLdParsesOrMarksNoNumber)
         long double value;
     };
     const Case cases[] = {
-        {" 2.5e1", 25.0L}, {"-0.5abc", -0.5L}, {"7", 7.0L}, {"1e-3x", 1e-3L}, {".25", 0.25L},
-        {"3.", 3.0L},
+        {" 2.5e1", 25.0L}, {"-0.5abc", -0.5L}, {"7", 7.0L},
+        {"1e-3x", 1e-3L},  {".25", 0.25L},     {"3.", 3.0L},
     };
     for (const Case &c : cases)
         EXPECT_EQ(util_getld(c.text), c.value) << c.text;
@@ -81,12 +81,8 @@ TEST_F(UtilTest, SplitKeepsEveryPiece)
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"a,b,c", {"a", "b", "c"}},
-        {"a,b,", {"a", "b", ""}},
-        {"abc", {"abc"}},
-        {"", {""}},
-        {",,", {"", "", ""}},
-        {",x", {"", "x"}},
+        {"a,b,c", {"a", "b", "c"}}, {"a,b,", {"a", "b", ""}}, {"abc", {"abc"}}, {"", {""}},
+        {",,", {"", "", ""}},       {",x", {"", "x"}},
     };
     for (const Case &c : cases) {
         vector *pieces = split(c.text, ',');
@@ -126,8 +122,8 @@ TEST_F(UtilTest, ChompRemovesTheLineEnd)
         const char *in, *out;
     };
     const Case cases[] = {
-        {"x\r\n", "x"}, {"x\n", "x"}, {"\n", ""}, {"ab\rc", "ab"}, {"x", "x"},
-        {"", ""}, {"\r\n", ""}, {"\r", "\r"}, {"x\n\n", "x\n"}, {"a\r\n\r\n", "a\r\n"},
+        {"x\r\n", "x"}, {"x\n", "x"}, {"\n", ""},   {"ab\rc", "ab"},  {"x", "x"},
+        {"", ""},       {"\r\n", ""}, {"\r", "\r"}, {"x\n\n", "x\n"}, {"a\r\n\r\n", "a\r\n"},
     };
     for (const Case &c : cases) {
         char buf[16];
@@ -143,10 +139,7 @@ struct Calls {
     int stop_at = -1;
 };
 
-std::string name(void *e)
-{
-    return e ? static_cast<const char *>(e) : "null";
-}
+std::string name(void *e) { return e ? static_cast<const char *>(e) : "null"; }
 
 int record_one(void *context, void *element, int index)
 {

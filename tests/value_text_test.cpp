@@ -50,20 +50,20 @@ TEST_F(ValueText, LineEndsAreMadeUniformAndCheckEndsTheText)
         int bufsize;
         const char *text;
     } cases[] = {
-        {"\"N=first\nsecond\"\r\n", 0, 64, "first\r\nsecond"},     // bare LF over two physical lines
-        {"\"N=a\r\nb\"\r\n", 0, 64, "a\r\nb"},                     // CR LF stays as it is
-        {"\"N=a\rb\"\r\n", 0, 64, "a\r\nb"},                       // bare CR inside
-        {"\"N=a\r\"\r\n", 0, 64, "a\r\n"},                         // bare CR at the end
-        {"\"N=\nx\"\r\n", 0, 64, "\r\nx"},                         // LF first: nothing before it
-        {"\"N=abc\"\r\n", 1, 64, "abc\r\n"},                       // check adds the line end
-        {"\"N=abc\"\r\n", 0, 64, "abc"},                           //
-        {"\"N=abc\r\n\"\r\n", 1, 64, "abc\r\n"},                   // already ended: nothing added
-        {"\"N=\"\r\n", 1, 64, ""},                                 // an empty text stays empty
-        {"\"N=abc\"\r\n", 1, 5, "abc"},                            // two bytes left: no room
-        {"\"N=abc\"\r\n", 1, 6, "abc\r\n"},                        // three bytes left
-        {"\"N=abcdef\"\r\n", 0, 4, "abc"},                         // full buffer cuts the text
-        {"\"N=ab\ncd\"\r\n", 0, 4, "ab\r"},                        // cut inside an added line end
-        {"\"N=a=b\"x\"\r\n", 0, 64, "a=b"},                        // after the first "=", up to the first quote
+        {"\"N=first\nsecond\"\r\n", 0, 64, "first\r\nsecond"}, // bare LF over two physical lines
+        {"\"N=a\r\nb\"\r\n", 0, 64, "a\r\nb"},                 // CR LF stays as it is
+        {"\"N=a\rb\"\r\n", 0, 64, "a\r\nb"},                   // bare CR inside
+        {"\"N=a\r\"\r\n", 0, 64, "a\r\n"},                     // bare CR at the end
+        {"\"N=\nx\"\r\n", 0, 64, "\r\nx"},                     // LF first: nothing before it
+        {"\"N=abc\"\r\n", 1, 64, "abc\r\n"},                   // check adds the line end
+        {"\"N=abc\"\r\n", 0, 64, "abc"},                       //
+        {"\"N=abc\r\n\"\r\n", 1, 64, "abc\r\n"},               // already ended: nothing added
+        {"\"N=\"\r\n", 1, 64, ""},                             // an empty text stays empty
+        {"\"N=abc\"\r\n", 1, 5, "abc"},                        // two bytes left: no room
+        {"\"N=abc\"\r\n", 1, 6, "abc\r\n"},                    // three bytes left
+        {"\"N=abcdef\"\r\n", 0, 4, "abc"},                     // full buffer cuts the text
+        {"\"N=ab\ncd\"\r\n", 0, 4, "ab\r"},                    // cut inside an added line end
+        {"\"N=a=b\"x\"\r\n", 0, 64, "a=b"}, // after the first "=", up to the first quote
     };
     for (const Case &c : cases) {
         Value *v = key_of(c.records);
@@ -101,9 +101,9 @@ TEST(RmDwell, RemovesDefaultDwellsOnly)
     } cases[] = {
         {"1000=180,2000=60,3000=180", "1000,2000=60,3000"},
         {"100-200=180W2,300=180", "100-200W2,300"},
-        {"1000=1800,2000=180", "1000=1800,2000=180"},          // a longer dwell stops the removal
+        {"1000=1800,2000=180", "1000=1800,2000=180"}, // a longer dwell stops the removal
         {"1000=180,2000=1800,3000=180", "1000,2000=1800,3000=180"},
-        {"1000=180.5,2000=180", "1000=180.5,2000=180"},        // the fraction must not join the frequency
+        {"1000=180.5,2000=180", "1000=180.5,2000=180"}, // the fraction must not join the frequency
         {"=180", ""},
         {"", ""},
     };
@@ -129,7 +129,8 @@ TEST_F(ValueText, FrequencyListLineRepeatsEachProgram)
     };
     for (const Case &c : cases) {
         Value *v = key_of(c.records);
-        EXPECT_EQ(printed([&](FILE *f) { return value_printfreqlist(v, c.repeat, f); }), c.line) << c.records;
+        EXPECT_EQ(printed([&](FILE *f) { return value_printfreqlist(v, c.repeat, f); }), c.line)
+            << c.records;
     }
 }
 
@@ -142,7 +143,8 @@ TEST_F(ValueText, LongListsAreNeitherCutNorMangled)
         plain += std::to_string(1000 + i) + (i % 2 ? "," : "=60,");
     }
     Value *v = key_of("\"N=" + list + "\n" + list + "7\"\r\n\"N=5=180\"\r\n");
-    EXPECT_EQ(printed([&](FILE *f) { return value_printfreqlist(v, 1, f); }), plain + "\r\n" + plain + "7,5\r\n");
+    EXPECT_EQ(printed([&](FILE *f) { return value_printfreqlist(v, 1, f); }),
+              plain + "\r\n" + plain + "7,5\r\n");
     vector *entries = value_getfreqlist(v);
     ASSERT_NE(entries, nullptr) << m.error();
     EXPECT_EQ(vector_length(entries), 3002);

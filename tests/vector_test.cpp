@@ -27,7 +27,9 @@ TEST_F(VectorTest, CreationGivesZeroedElementsAndSlack)
         EXPECT_EQ(vector_elementat(p, i), nullptr);
     vector_free(p);
 
-    struct Case { int length, slots; };
+    struct Case {
+        int length, slots;
+    };
     for (Case c : {Case{0, 10}, Case{1, 11}, Case{5, 16}, Case{10, 22}, Case{100, 130}}) {
         vector *v = vector_init(3, c.length);
         ASSERT_NE(v, nullptr);
@@ -138,7 +140,8 @@ struct Log {
 
 void log_append(vector *, void *slot, void *context)
 {
-    static_cast<Log *>(context)->events.push_back(std::string("append ") + *static_cast<const char **>(slot));
+    static_cast<Log *>(context)->events.push_back(std::string("append ") +
+                                                  *static_cast<const char **>(slot));
 }
 
 void log_free(vector *, void *slot, void *context)
@@ -166,9 +169,9 @@ TEST_F(VectorTest, CallbacksSeeEveryElementEnteringAndLeaving)
     vector_remove_elementat(v, 0);
     vector_setlength(v, 1);
     vector_free(v);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"init 0", "append a", "append b", "append c", "append d",
-                                                    "free b", "append B", "free a", "free c", "free d",
-                                                    "free B"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"init 0", "append a", "append b", "append c",
+                                                    "append d", "free b", "append B", "free a",
+                                                    "free c", "free d", "free B"}));
 }
 
 struct Rec {
@@ -186,7 +189,8 @@ TEST_F(VectorTest, RecordModeStoresAndFindsRecords)
     Rec *third = static_cast<Rec *>(vector_elementat(v, 3));
     EXPECT_EQ(third->a, 3);
     EXPECT_EQ(third->b, 30);
-    EXPECT_EQ(static_cast<char *>(vector_getdata(v)) + 3 * sizeof(Rec), reinterpret_cast<char *>(third));
+    EXPECT_EQ(static_cast<char *>(vector_getdata(v)) + 3 * sizeof(Rec),
+              reinterpret_cast<char *>(third));
 
     // Each record is compared at its own position in the block.
     Rec want{4, 40};
@@ -224,7 +228,7 @@ TEST_F(VectorTest, EqualsCallbackDecidesInBothModes)
     vector_set_contains_pointers(p, 1);
     vector_append_element(p, &r1);
     vector_append_element(p, &r2);
-    EXPECT_EQ(vector_element_index(p, &r2), 1); // same pointer
+    EXPECT_EQ(vector_element_index(p, &r2), 1);    // same pointer
     EXPECT_EQ(vector_element_index(p, &probe), 1); // e1 is the probe, e2 the stored pointer
     vector_free(p);
 }
@@ -242,7 +246,8 @@ TEST_F(VectorTest, SortStrings)
         {0, 1, {"C", "B", "a"}},
     };
     for (const Case &c : cases) {
-        vector *v = c.want.size() == 4 ? string_vector({"b", "C", "a", "B"}) : string_vector({"C", "a", "B"});
+        vector *v = c.want.size() == 4 ? string_vector({"b", "C", "a", "B"})
+                                       : string_vector({"C", "a", "B"});
         vector_sortstrings(v, c.ascending, c.ignoreCase);
         EXPECT_EQ(strings_of(v), c.want) << c.ascending << c.ignoreCase;
         vector_free(v);

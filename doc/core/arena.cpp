@@ -17,7 +17,8 @@ namespace {
 
 constexpr size_t MIN_BLOCK = 64 * 1024;
 constexpr size_t MAX_BLOCK = 1024 * 1024;
-constexpr size_t HEADER = (sizeof(ArenaBlock) + alignof(max_align_t) - 1) & ~(alignof(max_align_t) - 1);
+constexpr size_t HEADER =
+    (sizeof(ArenaBlock) + alignof(max_align_t) - 1) & ~(alignof(max_align_t) - 1);
 
 bool new_block(Arena *arena, size_t need)
 {

@@ -11,7 +11,7 @@ struct Arena {
     ArenaBlock *blocks; // newest first
     char *next;         // free space of the newest block
     char *end;
-    size_t total;       // bytes of all blocks, from which the next block's size follows
+    size_t total; // bytes of all blocks, from which the next block's size follows
 };
 
 // `size` zeroed bytes aligned for any record, or null when memory runs out. Never freed alone.

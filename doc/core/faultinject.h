@@ -1,6 +1,6 @@
 // Test seam for the safe save: makes the n-th creation of a temporary, write, flush, fsync, keeping
-// of permissions, close, rename or folder sync of a save fail, so tests can prove that every failure
-// leaves the target whole. Release builds compile it away.
+// of permissions, close, rename or folder sync of a save fail, so tests can prove that every
+// failure leaves the target whole. Release builds compile it away.
 #ifndef DOC_FAULTINJECT_H
 #define DOC_FAULTINJECT_H
 

@@ -77,17 +77,20 @@ int file_getline(IO *io, char *buf, int size)
         const void *lf;
         if (buf[size - 1] == '\0')
             n = static_cast<size_t>(size) - 1;
-        else if (!feof(file) && !ferror(file) && (lf = memchr(buf + n + 1, '\n', static_cast<size_t>(size) - n - 2)))
+        else if (!feof(file) && !ferror(file) &&
+                 (lf = memchr(buf + n + 1, '\n', static_cast<size_t>(size) - n - 2)))
             n = static_cast<size_t>(static_cast<const char *>(lf) - buf) + 1;
-        else if (f->start >= 0 && (end = ftell(file)) >= f->start + f->consumed + static_cast<long long>(n))
+        else if (f->start >= 0 &&
+                 (end = ftell(file)) >= f->start + f->consumed + static_cast<long long>(n))
             n = static_cast<size_t>(end - f->start - f->consumed);
     }
     f->consumed += static_cast<long long>(n);
     return static_cast<int>(n);
 }
 
-void set_callbacks(IO *io, int (*vprintf)(void *, const char *, va_list), int (*puts)(void *, const char *),
-                   char *(*gets)(char *, int, void *), int (*getline)(IO *, char *, int), void *context)
+void set_callbacks(IO *io, int (*vprintf)(void *, const char *, va_list),
+                   int (*puts)(void *, const char *), char *(*gets)(char *, int, void *),
+                   int (*getline)(IO *, char *, int), void *context)
 {
     io->vprintf = vprintf;
     io->gets = gets;
@@ -151,10 +154,7 @@ int io_getline(IO *io, char *buf, int size)
     return io->gets(buf, size, io->context) ? static_cast<int>(strlen(buf)) : 0;
 }
 
-void io_free(IO *io)
-{
-    xfree(io);
-}
+void io_free(IO *io) { xfree(io); }
 
 LineReader::LineReader(FILE *file) : io_(io_new_from_stdio(file)), line_(out_new()) {}
 

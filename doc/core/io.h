@@ -40,8 +40,7 @@ void io_free(IO *io);
 
 // Whole lines of a file however long they are, each with its line feed, NUL bytes counted. The file
 // stays the caller's; the line buffer is the reader's and is reused by every `next`.
-class LineReader
-{
+class LineReader {
   public:
     explicit LineReader(FILE *file);
     ~LineReader();

@@ -21,10 +21,7 @@ int slot_count(int n)
     return slots > MAX_SLOTS ? 0 : static_cast<int>(slots);
 }
 
-bool owns_keys(const maptable *t)
-{
-    return t->mt_copies_keys && !t->mt_keys_are_pointers;
-}
+bool owns_keys(const maptable *t) { return t->mt_copies_keys && !t->mt_keys_are_pointers; }
 
 uint32_t key_hash(const maptable *t, const char *key)
 {
@@ -34,7 +31,8 @@ uint32_t key_hash(const maptable *t, const char *key)
 int home_slot(const maptable *t, const char *key, uint32_t hash)
 {
     if (t->mt_keys_are_pointers)
-        return static_cast<int>(reinterpret_cast<uintptr_t>(key) % static_cast<uintptr_t>(t->mt_allocated));
+        return static_cast<int>(reinterpret_cast<uintptr_t>(key) %
+                                static_cast<uintptr_t>(t->mt_allocated));
     return static_cast<int>(hash % static_cast<uint32_t>(t->mt_allocated));
 }
 
@@ -120,10 +118,7 @@ uint32_t maptable_hash(const char *key)
     return ((len << 24) | ((v * v) >> 8)) & 0x7FFFFFFF;
 }
 
-maptable *maptable_create(int size)
-{
-    return maptable_special_create(size, nullptr, nullptr);
-}
+maptable *maptable_create(int size) { return maptable_special_create(size, nullptr, nullptr); }
 
 maptable *maptable_special_create(int size, const maptable_procs *procs, void *context)
 {
@@ -273,10 +268,7 @@ void *maptable_remove(maptable *table, const char *key)
     return release_value(table, removed.me_value);
 }
 
-int maptable_length(const maptable *map)
-{
-    return map->mt_count;
-}
+int maptable_length(const maptable *map) { return map->mt_count; }
 
 int maptable_enumerate(maptable *table, maptable_enumproc proc, void *context)
 {
@@ -309,15 +301,9 @@ vector *maptable_keys(maptable *table, int copystrings)
     return keys;
 }
 
-void maptable_free_values(maptable *table)
-{
-    table->mt_freevalues = 1;
-}
+void maptable_free_values(maptable *table) { table->mt_freevalues = 1; }
 
-void maptable_copy_keys(maptable *table, int copy)
-{
-    table->mt_copies_keys = copy != 0;
-}
+void maptable_copy_keys(maptable *table, int copy) { table->mt_copies_keys = copy != 0; }
 
 void maptable_set_keys_are_pointers(maptable *table)
 {

@@ -64,7 +64,8 @@ ObjMan *objman_new(void)
     ObjMan *objman = static_cast<ObjMan *>(xcalloc(1, sizeof(ObjMan)));
     if (!objman)
         return nullptr;
-    bool ok = (objman->err = out_new()) != nullptr && (objman->map = maptable_create(0)) != nullptr &&
+    bool ok = (objman->err = out_new()) != nullptr &&
+              (objman->map = maptable_create(0)) != nullptr &&
               (objman->ptrs = maptable_create(0)) != nullptr;
     if (ok) {
         maptable_set_keys_are_pointers(objman->ptrs);
@@ -72,7 +73,8 @@ ObjMan *objman_new(void)
     }
     if (ok) {
         maptable_copy_keys(objman->freqs, 0);
-        ok = objman_register(objman, STRING_TYPE, free_nothing) && (objman->uniq = uniq_new()) != nullptr;
+        ok = objman_register(objman, STRING_TYPE, free_nothing) &&
+             (objman->uniq = uniq_new()) != nullptr;
     }
     if (!ok) {
         objman_free(objman);
@@ -176,12 +178,6 @@ char *objman_add_string(ObjMan *objman, const char *str)
     return s;
 }
 
-Uniq *objman_uniq(ObjMan *objman)
-{
-    return objman ? objman->uniq : nullptr;
-}
+Uniq *objman_uniq(ObjMan *objman) { return objman ? objman->uniq : nullptr; }
 
-Out *objman_err(ObjMan *objman)
-{
-    return objman ? objman->err : nullptr;
-}
+Out *objman_err(ObjMan *objman) { return objman ? objman->err : nullptr; }

@@ -51,10 +51,7 @@ void out_free(Out *outp)
     xfree(outp);
 }
 
-char *out_string(Out *outp)
-{
-    return static_cast<char *>(vector_getdata(outp->buf));
-}
+char *out_string(Out *outp) { return static_cast<char *>(vector_getdata(outp->buf)); }
 
 void out_reset(Out *outp)
 {
@@ -108,7 +105,8 @@ int out_vprintf(Out *outp, const char *fmt, va_list ap)
     int n = vsnprintf(small, sizeof small, fmt, ap);
     char *text = small;
     if (n >= static_cast<int>(sizeof small)) {
-        // Longer output is cut at FORMAT_BUFFER - 1 characters; the answer is still the full length.
+        // Longer output is cut at FORMAT_BUFFER - 1 characters; the answer is still the full
+        // length.
         size_t size = n < FORMAT_BUFFER ? static_cast<size_t>(n) + 1 : FORMAT_BUFFER;
         text = static_cast<char *>(xmalloc(size));
         if (text)
@@ -169,10 +167,7 @@ int out_err(Out *out, const char *err, int printerrno)
     return 0;
 }
 
-int out_oom(Out *outp)
-{
-    return out_err(outp, "Out of memory", 0);
-}
+int out_oom(Out *outp) { return out_err(outp, "Out of memory", 0); }
 
 int out_errf(Out *outp, int printerrno, const char *fmt, ...)
 {

@@ -9,8 +9,8 @@
 #include "out.h"
 
 // `name` opened for reading as raw bytes. Null on failure, after appending `message` (a format that
-// names the file with one "%s") to `err`, followed by the system's reason when `with_reason` is set;
-// a directory or a file of another kind is always named as such.
+// names the file with one "%s") to `err`, followed by the system's reason when `with_reason` is
+// set; a directory or a file of another kind is always named as such.
 FILE *readfile_open(const char *name, Out *err, const char *message, int with_reason);
 
 #endif

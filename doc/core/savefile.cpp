@@ -27,22 +27,22 @@ constexpr bool SYNC = true;
 
 struct SaveFile {
     Out *err;
-    char *target;      // the file replaced: the name given with its links followed
-    char *tmpname;     // the temporary being written; null when none is open
-    FILE *file;        // the temporary's stream, or the target's when written in place
-    char *iobuf;       // the stream's buffer, or null for stdio's own
-    bool inplace;      // written where it is: nothing is replaced
-    bool existed;      // the target exists: its permissions below are kept
+    char *target;  // the file replaced: the name given with its links followed
+    char *tmpname; // the temporary being written; null when none is open
+    FILE *file;    // the temporary's stream, or the target's when written in place
+    char *iobuf;   // the stream's buffer, or null for stdio's own
+    bool inplace;  // written where it is: nothing is replaced
+    bool existed;  // the target exists: its permissions below are kept
     mode_t mode;
     uid_t uid;
     gid_t gid;
-    int committed;     // a descriptor of the last committed content, for a restart; -1 when none
+    int committed; // a descriptor of the last committed content, for a restart; -1 when none
 };
 
 namespace {
 
-constexpr int MAX_LINKS = 40;     // as the system's own limit on links followed
-constexpr int TEMP_TRIES = 100;   // names tried before giving up on a crowded folder
+constexpr int MAX_LINKS = 40;   // as the system's own limit on links followed
+constexpr int TEMP_TRIES = 100; // names tried before giving up on a crowded folder
 constexpr size_t SAVE_BUFFER = 1 << 18;
 
 int fail(SaveFile *save, const char *format)
@@ -112,7 +112,8 @@ uint64_t random_bits()
     static uint64_t counter;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    bits = ((uint64_t)now.tv_nsec << 20) ^ (uint64_t)now.tv_sec ^ ((uint64_t)getpid() << 40) ^ ++counter;
+    bits = ((uint64_t)now.tv_nsec << 20) ^ (uint64_t)now.tv_sec ^ ((uint64_t)getpid() << 40) ^
+           ++counter;
     bits ^= bits >> 31;
     bits *= 0x9e3779b97f4a7c15ULL;
     return bits ^ (bits >> 29);
@@ -141,7 +142,8 @@ bool open_temporary(SaveFile *save)
     static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static const char SUFFIX[] = ".XXXXXX.tmp";
     size_t folder = folder_length(save->target);
-    // A long file name is cut for the temporary's, which must fit a folder entry; the tag keeps it unique.
+    // A long file name is cut for the temporary's, which must fit a folder entry; the tag keeps it
+    // unique.
     size_t base = std::min(strlen(save->target + folder), (size_t)NAME_MAX - (sizeof SUFFIX - 1));
     char *name = static_cast<char *>(xmalloc(folder + base + sizeof SUFFIX));
     if (!name)
@@ -157,7 +159,8 @@ bool open_temporary(SaveFile *save)
             *c = LETTERS[bits % (sizeof LETTERS - 1)];
         if (fault_hit(FAULT_CREATE))
             break;
-        fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, save->existed ? 0600 : 0666);
+        fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  save->existed ? 0600 : 0666);
     }
     if (fd < 0) {
         xfree(name);
@@ -198,7 +201,8 @@ bool keep_permissions(SaveFile *save, int fd)
         return false;
     mode_t mode = save->mode & 07777;
     auto refused = [] { return errno == EPERM || errno == EINVAL; };
-    if ((mine.st_uid != save->uid || mine.st_gid != save->gid) && fchown(fd, save->uid, save->gid) != 0) {
+    if ((mine.st_uid != save->uid || mine.st_gid != save->gid) &&
+        fchown(fd, save->uid, save->gid) != 0) {
         if (!refused())
             return false;
         if (mine.st_gid != save->gid && fchown(fd, (uid_t)-1, save->gid) != 0) {
@@ -259,7 +263,8 @@ bool open_in_place(SaveFile *save, int flags)
     struct stat st;
     if (!(flags & O_APPEND) && (fstat(fd, &st) != 0 || S_ISREG(st.st_mode))) {
         close(fd);
-        return out_errf(save->err, 0, "Unable to open %s: the file changed while it was opened", save->target);
+        return out_errf(save->err, 0, "Unable to open %s: the file changed while it was opened",
+                        save->target);
     }
     return attach_stream(save, fd, flags & O_APPEND ? "ab" : "wb");
 }
@@ -341,7 +346,8 @@ int savefile_commit(SaveFile *save)
     int keep = -1; // what a restart continues from once the temporary has become the target
     if (SYNC && (fault_hit(FAULT_FSYNC) || fsync(fd) != 0))
         ok = out_err(save->err, "Write error", 1);
-    else if (!keep_permissions(save, fd) || fstat(fd, &st) != 0 || (keep = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0)
+    else if (!keep_permissions(save, fd) || fstat(fd, &st) != 0 ||
+             (keep = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0)
         ok = fail(save, "Unable to save %s");
     int closed = fclose(save->file);
     save->file = nullptr;

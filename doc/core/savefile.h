@@ -11,7 +11,8 @@
 #include "out.h"
 
 enum SaveFileFlags {
-    // A target that exists but is not a regular file (a terminal, a pipe, /dev/null) is written where
+    // A target that exists but is not a regular file (a terminal, a pipe, /dev/null) is written
+    // where
     // it is, since it cannot be replaced; without this flag such a target is refused.
     SAVEFILE_INPLACE = 1,
     // Writes go to the end of the target where it is, created if missing; nothing is replaced.

@@ -17,10 +17,7 @@ void string_append(vector *, void *slot, void *)
     *p = xstrdup(*p);
 }
 
-void string_free(vector *, void *slot, void *)
-{
-    xfree(*static_cast<char **>(slot));
-}
+void string_free(vector *, void *slot, void *) { xfree(*static_cast<char **>(slot)); }
 
 int string_equals(vector *, const void *e1, const void *e2, void *)
 {
@@ -198,7 +195,8 @@ vector *vector_copy(const vector *old)
     memcpy(vec->data, old->data, static_cast<size_t>(old->length) * old->elementSize);
     for (int i = 0; i < vec->length; i++) {
         char *slot = slot_at(vec, i);
-        const void *element = vec->procs == &string_procs ? *reinterpret_cast<void **>(slot) : nullptr;
+        const void *element =
+            vec->procs == &string_procs ? *reinterpret_cast<void **>(slot) : nullptr;
         call_append(vec, slot);
         if (copy_lost(vec, slot, element)) {
             vec->length = i; // the copies made so far are released with the vector
@@ -300,14 +298,12 @@ void vector_remove_elementat(vector *vec, int i)
         return;
     char *slot = slot_at(vec, i);
     call_free(vec, slot);
-    memmove(slot, slot + vec->elementSize, static_cast<size_t>(vec->length - i - 1) * vec->elementSize);
+    memmove(slot, slot + vec->elementSize,
+            static_cast<size_t>(vec->length - i - 1) * vec->elementSize);
     vec->length--;
 }
 
-int vector_length(const vector *vec)
-{
-    return vec->data ? vec->length : -1;
-}
+int vector_length(const vector *vec) { return vec->data ? vec->length : -1; }
 
 int vector_setlength(vector *vec, int length)
 {
@@ -317,7 +313,8 @@ int vector_setlength(vector *vec, int length)
         return -1;
     if (length > vec->length) {
         // Slots past the old length may still hold removed elements' bytes.
-        memset(slot_at(vec, vec->length), 0, static_cast<size_t>(length - vec->length) * vec->elementSize);
+        memset(slot_at(vec, vec->length), 0,
+               static_cast<size_t>(length - vec->length) * vec->elementSize);
     } else {
         for (int i = length; i < vec->length; i++)
             call_free(vec, slot_at(vec, i));
@@ -330,8 +327,9 @@ void vector_sortstrings(vector *vec, int ascending, int ignoreCase)
 {
     if (!vec->data || vec->length < 2)
         return;
-    int (*cmp)(const void *, const void *) = ignoreCase ? (ascending ? compare_nocase_asc : compare_nocase_desc)
-                                                        : (ascending ? compare_asc : compare_desc);
+    int (*cmp)(const void *, const void *) =
+        ignoreCase ? (ascending ? compare_nocase_asc : compare_nocase_desc)
+                   : (ascending ? compare_asc : compare_desc);
     qsort(vec->data, vec->length, vec->elementSize, cmp);
 }
 
@@ -340,7 +338,4 @@ void vector_set_contains_pointers(vector *vec, int ispointer)
     vec->contains_pointers = ispointer;
 }
 
-void *vector_getdata(vector *vec)
-{
-    return vec->data;
-}
+void *vector_getdata(vector *vec) { return vec->data; }

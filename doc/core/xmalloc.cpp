@@ -34,35 +34,17 @@ void *checked_alloc(void *ptr, size_t size)
 } // namespace
 
 #ifdef DOC_TESTING
-void xmalloc_fail_at(long n)
-{
-    fail_countdown = n > 0 ? n : 0;
-}
+void xmalloc_fail_at(long n) { fail_countdown = n > 0 ? n : 0; }
 
-long xmalloc_count(void)
-{
-    return alloc_count;
-}
+long xmalloc_count(void) { return alloc_count; }
 
-void xmalloc_reset_count(void)
-{
-    alloc_count = 0;
-}
+void xmalloc_reset_count(void) { alloc_count = 0; }
 #endif
 
-void *xmalloc(size_t size)
-{
-    return checked_alloc(nullptr, size);
-}
+void *xmalloc(size_t size) { return checked_alloc(nullptr, size); }
 
 // A zero size keeps the block alive (realloc(p, 0) would free it and answer null, which a caller
 // could not tell from exhaustion).
-void *xrealloc(void *ptr, size_t size)
-{
-    return checked_alloc(ptr, size);
-}
+void *xrealloc(void *ptr, size_t size) { return checked_alloc(ptr, size); }
 
-void xfree(void *ptr)
-{
-    free(ptr);
-}
+void xfree(void *ptr) { free(ptr); }

@@ -68,7 +68,8 @@ extern "C" Doc *doc_new(const char *basedir)
     if (!doc)
         return nullptr;
     doc->curindex = -1;
-    bool ok = (doc->objman = preset_mkobjman()) != nullptr && (doc->presets = vector_pointer_init(0)) != nullptr &&
+    bool ok = (doc->objman = preset_mkobjman()) != nullptr &&
+              (doc->presets = vector_pointer_init(0)) != nullptr &&
               (doc->map = maptable_create(0)) != nullptr;
     if (ok) {
         doc->out = objman_err(doc->objman);
@@ -119,7 +120,8 @@ int doc_setstate(Doc *doc, const int *list, int len)
         return out_oom(doc->out);
     list = sel.list();
     len = sel.len();
-    AppState *state = static_cast<AppState *>(xmalloc(sizeof(AppState) + sizeof(int) * (size_t)len));
+    AppState *state =
+        static_cast<AppState *>(xmalloc(sizeof(AppState) + sizeof(int) * (size_t)len));
     if (!state)
         return out_oom(doc->out);
     state->preset = cur;
@@ -175,7 +177,8 @@ const char *doc_replacename(Doc *doc, const char *filename, char *err, int errle
     return name;
 }
 
-extern "C" int doc_openfile(Doc *doc, const char *filename, char *err, int errlen, const int *list, int length)
+extern "C" int doc_openfile(Doc *doc, const char *filename, char *err, int errlen, const int *list,
+                            int length)
 {
     if (!doc)
         return 0;
@@ -196,7 +199,8 @@ extern "C" int doc_openfile(Doc *doc, const char *filename, char *err, int errle
     return 1;
 }
 
-extern "C" int doc_saveas(Doc *doc, const char *filename, char *err, int errlen, const int *list, int len)
+extern "C" int doc_saveas(Doc *doc, const char *filename, char *err, int errlen, const int *list,
+                          int len)
 {
     if (!doc)
         return 0;
@@ -275,8 +279,8 @@ extern "C" void doc_print_appstate(Doc *doc, FILE *out)
         }
         char text[1024];
         abbreviate(state, text, sizeof text);
-        fprintf(out, "  %s%d: edited: %d, selcount:%d, list:%s\r\n", mark, i + 1, state->edited, state->selcount,
-                text);
+        fprintf(out, "  %s%d: edited: %d, selcount:%d, list:%s\r\n", mark, i + 1, state->edited,
+                state->selcount, text);
     }
 }
 
@@ -294,7 +298,10 @@ extern "C" int doc_undo(Doc *doc, const int *list, int len)
     return 1;
 }
 
-extern "C" int doc_canredo(Doc *doc) { return doc && doc->curindex < vector_length(doc->presets) - 1; }
+extern "C" int doc_canredo(Doc *doc)
+{
+    return doc && doc->curindex < vector_length(doc->presets) - 1;
+}
 
 extern "C" int doc_redo(Doc *doc)
 {

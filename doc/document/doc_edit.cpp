@@ -1,5 +1,5 @@
-// Structural edits of the current chain, import of files, the clipboard text in both directions, and
-// the enumerator of child names. Every change is one new state of the history.
+// Structural edits of the current chain, import of files, the clipboard text in both directions,
+// and the enumerator of child names. Every change is one new state of the history.
 #include "doc_internal.h"
 
 #include <algorithm>
@@ -81,10 +81,11 @@ bool moves_anything(const int *list, int len, int pos)
 }
 
 // The pasted material as the first state of an empty document: a new untitled chain.
-int paste_into_empty(Doc *doc, vector *lists, int havechildren, char *err, int errlen, const int *sellist,
-                     int listlen)
+int paste_into_empty(Doc *doc, vector *lists, int havechildren, char *err, int errlen,
+                     const int *sellist, int listlen)
 {
-    Preset *preset = preset_new_objman_base(lists, "", nullptr, havechildren, doc->objman, doc->basedir);
+    Preset *preset =
+        preset_new_objman_base(lists, "", nullptr, havechildren, doc->objman, doc->basedir);
     if (!preset) {
         preset_free_read(lists, havechildren);
         doc_seterr(err, errlen, out_string(doc->out));
@@ -142,11 +143,14 @@ extern "C" int doc_movechildren(Doc *doc, const int *list, int len, int pos)
         pos = count;
     if (!moves_anything(sel.list(), sel.len(), pos))
         return 1;
-    auto move = [pos](Preset *chain, const int *moved, int n) { return move_block(chain, moved, n, pos); };
+    auto move = [pos](Preset *chain, const int *moved, int n) {
+        return move_block(chain, moved, n, pos);
+    };
     return edit_children(doc, sel.list(), sel.len(), move, false);
 }
 
-int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len)
+int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list,
+                   int len)
 {
     Preset *cur = doc_cur(doc);
     int r;
@@ -164,8 +168,8 @@ int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errle
     return r;
 }
 
-extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, int pos, char *err, int errlen,
-                               const int *list, int len, int before, int *added)
+extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, int pos, char *err,
+                               int errlen, const int *list, int len, int before, int *added)
 {
     int total = 0;
     if (added)
@@ -201,16 +205,16 @@ extern "C" int doc_importfiles(Doc *doc, const char *const *files, int filelen, 
     return 1;
 }
 
-extern "C" int doc_import(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len,
-                          int before)
+extern "C" int doc_import(Doc *doc, const char *filename, int pos, char *err, int errlen,
+                          const int *list, int len, int before)
 {
     const char *files[] = {filename};
     int added = 0;
     return doc_importfiles(doc, files, 1, pos, err, errlen, list, len, before, &added) ? added : 0;
 }
 
-extern "C" int doc_paste(Doc *doc, const char *preset_text, int pos, char *err, int errlen, const int *sellist,
-                         int listlen)
+extern "C" int doc_paste(Doc *doc, const char *preset_text, int pos, char *err, int errlen,
+                         const int *sellist, int listlen)
 {
     if (!doc)
         return 0;
@@ -249,8 +253,8 @@ extern "C" int doc_paste(Doc *doc, const char *preset_text, int pos, char *err, 
     return r;
 }
 
-extern "C" int doc_getcopydata(Doc *doc, const int *list, int len, void (*proc)(void *context, const char *text),
-                               void *context)
+extern "C" int doc_getcopydata(Doc *doc, const int *list, int len,
+                               void (*proc)(void *context, const char *text), void *context)
 {
     Preset *cur = doc_cur(doc);
     if (!cur)

@@ -10,13 +10,13 @@
 #include "vector.h"
 
 struct Doc {
-    vector *presets;  // the history, oldest first: one complete preset per state
-    ObjMan *objman;   // owns every preset of the history with its strings and values
-    Out *out;         // the manager's error buffer
-    int curindex;     // the current state; -1 while the history is empty
-    int edited;       // changed since opened or last saved
-    maptable *map;    // state preset -> its AppState, for the states that have been left
-    char *basedir;    // interned directory for base presets, or null
+    vector *presets; // the history, oldest first: one complete preset per state
+    ObjMan *objman;  // owns every preset of the history with its strings and values
+    Out *out;        // the manager's error buffer
+    int curindex;    // the current state; -1 while the history is empty
+    int edited;      // changed since opened or last saved
+    maptable *map;   // state preset -> its AppState, for the states that have been left
+    char *basedir;   // interned directory for base presets, or null
 };
 
 // The selection and edited flag in force when a state was left; one block with its indices.
@@ -29,10 +29,10 @@ struct AppState {
 
 struct DocEnum {
     Doc *doc;
-    int index;       // next child to answer
+    int index; // next child to answer
     int ischain;
-    char *name;      // a single preset's name, answered once
-    Preset *preset;  // the current preset when the enumeration started
+    char *name;     // a single preset's name, answered once
+    Preset *preset; // the current preset when the enumeration started
 };
 
 // A caller's selection as the sorted set of its distinct indices; the caller's array itself when
@@ -63,7 +63,8 @@ class DocSelection {
 // History
 Preset *doc_cur(Doc *doc);
 Preset *doc_presetat(Doc *doc, int index);
-// Pushes a copy of the current preset as the new current state, recording `list` for the state left.
+// Pushes a copy of the current preset as the new current state, recording `list` for the state
+// left.
 Preset *doc_newcopy(Doc *doc, const int *list, int len);
 int doc_append(Doc *doc, Preset *preset, const int *list, int len);
 int doc_setstate(Doc *doc, const int *list, int len);
@@ -73,7 +74,8 @@ const char *doc_replacename(Doc *doc, const char *filename, char *err, int errle
 // Copies `text` into the caller's buffer, cut to errlen - 1 bytes.
 void doc_seterr(char *err, int errlen, const char *text);
 
-int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list, int len);
+int doc_import_one(Doc *doc, const char *filename, int pos, char *err, int errlen, const int *list,
+                   int len);
 
 // Accessor shapes of the settings, as the preset module declares them.
 typedef int (*doc_getint_fn)(Preset *ptr);

@@ -26,7 +26,8 @@ double mixed_double()
 bool first_listed(Doc *doc, const DocSelection &sel, Preset **chain)
 {
     *chain = doc_cur(doc);
-    return *chain && sel.len() > 0 && preset_ischain(*chain) && preset_childat(*chain, sel.list()[0]);
+    return *chain && sel.len() > 0 && preset_ischain(*chain) &&
+           preset_childat(*chain, sel.list()[0]);
 }
 
 // A fresh state for the setter; its children named in `list` are made private before they change.
@@ -202,19 +203,25 @@ namespace setter {
 #undef PRESET_PROP
 } // namespace setter
 
-#define DOC_DEFINE(X, T, SetT, getinfo, getat, loop, setprop)                                          \
-    extern "C" T doc_##X(Doc *doc) { return getinfo(doc, preset_##X); }                                \
-    extern "C" T doc_##X##at(Doc *doc, int i) { return getat(doc, i, preset_##X); }                    \
-    extern "C" T doc_##X##children(Doc *doc, const int *list, int len) { return loop(doc, list, len, preset_##X); } \
-    extern "C" int doc_set##X(Doc *doc, SetT value, const int *list, int len)                          \
-    {                                                                                                  \
-        return setprop(doc, value, list, len, setter::X);                                              \
+#define DOC_DEFINE(X, T, SetT, getinfo, getat, loop, setprop)                                      \
+    extern "C" T doc_##X(Doc *doc) { return getinfo(doc, preset_##X); }                            \
+    extern "C" T doc_##X##at(Doc *doc, int i) { return getat(doc, i, preset_##X); }                \
+    extern "C" T doc_##X##children(Doc *doc, const int *list, int len)                             \
+    {                                                                                              \
+        return loop(doc, list, len, preset_##X);                                                   \
+    }                                                                                              \
+    extern "C" int doc_set##X(Doc *doc, SetT value, const int *list, int len)                      \
+    {                                                                                              \
+        return setprop(doc, value, list, len, setter::X);                                          \
     }
-#define DOC_DEFINE_FLOAT(X)                                                                            \
-    DOC_DEFINE(X, double, double, doc_getinfo_ld, doc_getinfo_ld_at, doc_loopchildren_ld, doc_setpropdouble)
-#define DOC_DEFINE_INT(X) DOC_DEFINE(X, int, int, doc_getinfo, doc_getinfo_at, doc_loopchildren, doc_setpropint)
-#define DOC_DEFINE_STRING(X)                                                                           \
-    DOC_DEFINE(X, const char *, const char *, doc_getinfo_str, doc_getstr_at, doc_loopchildren_str, doc_setpropstr)
+#define DOC_DEFINE_FLOAT(X)                                                                        \
+    DOC_DEFINE(X, double, double, doc_getinfo_ld, doc_getinfo_ld_at, doc_loopchildren_ld,          \
+               doc_setpropdouble)
+#define DOC_DEFINE_INT(X)                                                                          \
+    DOC_DEFINE(X, int, int, doc_getinfo, doc_getinfo_at, doc_loopchildren, doc_setpropint)
+#define DOC_DEFINE_STRING(X)                                                                       \
+    DOC_DEFINE(X, const char *, const char *, doc_getinfo_str, doc_getstr_at,                      \
+               doc_loopchildren_str, doc_setpropstr)
 
 DOC_FLOAT_PROPERTIES(DOC_DEFINE_FLOAT)
 DOC_INT_PROPERTIES(DOC_DEFINE_INT)

@@ -51,6 +51,8 @@ DOC_API int doc_redo(Doc *doc);
  * doc_Xchildren the value shared by a selection (else a marker: INT_MIN, a quiet NaN or null),
  * and doc_setX writes the value into the selected children as one undoable step.
  */
+/* The lists as written: the formatter would stagger them. */
+/* clang-format off */
 #define DOC_FLOAT_PROPERTIES(P)                                                                    \
     P(amplitude) P(amplitude2) P(duty) P(dwellmultiplier) P(frequencymultiplier) P(gate)           \
     P(out1fixedhz) P(out2constant) P(out2factor) P(phase1) P(phase2) P(ramp) P(runfor)            \
@@ -66,6 +68,7 @@ DOC_API int doc_redo(Doc *doc);
 #define DOC_STRING_PROPERTIES(P)                                                                   \
     P(comment) P(harmonictype) P(name) P(runfrom) P(runto) P(sortfrequencies) P(wobble_amp)       \
     P(wobble_freq) P(wobble_harm)
+/* clang-format on */
 
 #define DOC_DECLARE_FLOAT(X)                                                                       \
     DOC_API double doc_##X(Doc *doc);                                                              \

@@ -44,11 +44,11 @@ DOC_API void maptable_free(maptable *table);
 /*
  * Loads the `argc` preset files, passing them `vars` (not owned; "template" names a notes template,
  * "start" the first day of a conversion) and looking base presets up in `basedir`, then opens the
- * output: added to with `append`, else replaced by what the operations write. Null on failure, after
- * copying the reason; the output is then left as it was (with `append`, created if missing).
+ * output: added to with `append`, else replaced by what the operations write. Null on failure,
+ * after copying the reason; the output is then left as it was (with `append`, created if missing).
  */
-DOC_API Merge *merge_new(const char *outname, int argc, const char *const *argv, int append, maptable *vars,
-                         char *errstr, int errlen, const char *basedir);
+DOC_API Merge *merge_new(const char *outname, int argc, const char *const *argv, int append,
+                         maptable *vars, char *errstr, int errlen, const char *basedir);
 DOC_API void merge_free(Merge *merge);
 
 /* Merges every loaded preset into the first and writes it. */
@@ -64,11 +64,12 @@ DOC_API int merge_mergeprintfield(Merge *merge, const char *label);
 DOC_API int merge_twogen(Merge *merge);
 /* Converts one or two descriptions (`fullpreset2` may be null), days numbered from `startday`,
  * appends the result to the one loaded preset and writes their merge. */
-DOC_API int merge_convert_full_preset(Merge *merge, const char *fullpreset1, const char *fullpreset2,
-                                      int startday);
+DOC_API int merge_convert_full_preset(Merge *merge, const char *fullpreset1,
+                                      const char *fullpreset2, int startday);
 /* Writes the child presets of a chain built from a description on the one loaded preset; the
  * preferences file (may be null) names a base preset per set. */
-DOC_API int merge_chain(Merge *merge, const char *fullpreset1, int startday, const char *prefs_file);
+DOC_API int merge_chain(Merge *merge, const char *fullpreset1, int startday,
+                        const char *prefs_file);
 
 #ifdef __cplusplus
 }

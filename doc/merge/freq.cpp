@@ -5,10 +5,7 @@
 
 #include "xmalloc.h"
 
-void freq_free(Freq *freq)
-{
-    xfree(freq);
-}
+void freq_free(Freq *freq) { xfree(freq); }
 
 Freq *freq_copy(const Freq *freq)
 {
@@ -22,30 +19,15 @@ Freq *freq_copy(const Freq *freq)
     return copy;
 }
 
-void freq_setwave(Freq *freq, int64_t wave)
-{
-    freq->wave = wave == 0 ? FREQ_UNSET : wave;
-}
+void freq_setwave(Freq *freq, int64_t wave) { freq->wave = wave == 0 ? FREQ_UNSET : wave; }
 
-void freq_setfirst(Freq *freq)
-{
-    freq->firstofset = 1;
-}
+void freq_setfirst(Freq *freq) { freq->firstofset = 1; }
 
-int freq_is_sweep(const Freq *freq)
-{
-    return freq->last != nullptr;
-}
+int freq_is_sweep(const Freq *freq) { return freq->last != nullptr; }
 
-int64_t freq_dwell(const Freq *freq)
-{
-    return freq->dwell;
-}
+int64_t freq_dwell(const Freq *freq) { return freq->dwell; }
 
-void freq_fix_dwell(Freq *freq)
-{
-    freq->dwell = make_mutiple_180(freq->dwell);
-}
+void freq_fix_dwell(Freq *freq) { freq->dwell = make_mutiple_180(freq->dwell); }
 
 Freq *objman_freqforstr(ObjMan *objman, const char *str)
 {

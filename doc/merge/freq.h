@@ -60,7 +60,8 @@ int freq_is_sweep(const Freq *freq);
 int64_t freq_dwell(const Freq *freq);
 void freq_fix_dwell(Freq *freq);
 
-// Printing writes NUL-terminated text from `buf`, never past `endbuf` - 1; what does not fit is cut.
+// Printing writes NUL-terminated text from `buf`, never past `endbuf` - 1; what does not fit is
+// cut.
 void freq_append(const Freq *freq, char *buf, char *endbuf, int force_dwell);
 // The dwell is scaled by `dwellmult` unless it is 0.
 void freq_append_mult(const Freq *freq, char *buf, char *endbuf, int force_dwell,

@@ -55,10 +55,7 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 const char *skip_space(const char *p)
 {
@@ -107,10 +104,7 @@ const char *scan_plain(const char *p)
     return q;
 }
 
-bool is_light_prefix(char c)
-{
-    return c == 'l' || c == 'L' || c == 'm' || c == 'M';
-}
+bool is_light_prefix(char c) { return c == 'l' || c == 'L' || c == 'm' || c == 'M'; }
 
 // A real value with its light and tilde forms; the prefix alone is not a value.
 const char *scan_real(const char *p)

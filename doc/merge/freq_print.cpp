@@ -38,14 +38,10 @@ struct Writer {
     }
 };
 
-bool is_set(int64_t value)
-{
-    return value != FREQ_UNSET;
-}
+bool is_set(int64_t value) { return value != FREQ_UNSET; }
 
 // Answers the end of the printed text.
-char *print_entry(const Freq *freq, char *buf, char *endbuf, int force_dwell,
-                  long double dwellmult)
+char *print_entry(const Freq *freq, char *buf, char *endbuf, int force_dwell, long double dwellmult)
 {
     Writer w(buf, endbuf);
     w.printf("%s", freq->first);

@@ -11,8 +11,7 @@
 #include "twogen.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 // The state of one combined preset or one set of notes.
 struct Combine {
@@ -32,7 +31,8 @@ struct Combine {
 
 void combine_free(Combine *c)
 {
-    if (!c) return;
+    if (!c)
+        return;
     out_free(c->out);
     vector_free(c->list);
     vector_free(c->freqcounts);
@@ -44,7 +44,8 @@ void combine_free(Combine *c)
 Combine *combine_new(const Full *first, const Full *second, int startday)
 {
     Combine *c = static_cast<Combine *>(xcalloc(1, sizeof(Combine)));
-    if (!c) return nullptr;
+    if (!c)
+        return nullptr;
     c->out = out_new();
     c->list = vector_string_init(0);
     c->freqcounts = vector_init(sizeof(int), 0);
@@ -63,10 +64,7 @@ Combine *combine_new(const Full *first, const Full *second, int startday)
     return c;
 }
 
-int day_count(const Full *fullp)
-{
-    return fullp ? vector_length(fullp->daysets.days) : 0;
-}
+int day_count(const Full *fullp) { return fullp ? vector_length(fullp->daysets.days) : 0; }
 
 Day *day_at(const Full *fullp, int d)
 {
@@ -74,10 +72,7 @@ Day *day_at(const Full *fullp, int d)
                                 : nullptr;
 }
 
-int piece_count(const Day *day)
-{
-    return day ? vector_length(day->daysets) : 0;
-}
+int piece_count(const Day *day) { return day ? vector_length(day->daysets) : 0; }
 
 DaySet *piece_at(const Day *day, int p)
 {
@@ -97,14 +92,16 @@ struct Writer {
 
     void str(const char *text)
     {
-        if (ok && out_writestr(out, text) < 0) ok = false;
+        if (ok && out_writestr(out, text) < 0)
+            ok = false;
     }
 
     void printf(const char *fmt, ...) __attribute__((format(printf, 2, 3)))
     {
         va_list ap;
         va_start(ap, fmt);
-        if (ok && out_vprintf(out, fmt, ap) < 0) ok = false;
+        if (ok && out_vprintf(out, fmt, ap) < 0)
+            ok = false;
         va_end(ap);
     }
 };
@@ -117,8 +114,10 @@ void day_names(Writer &w, const Day *a, const Day *b)
     bool first = true;
     for (int i = 0; i < na || i < nb; i++)
         for (const Day *day : {a, b}) {
-            if (i >= piece_count(day)) continue;
-            if (!first) w.str(", ");
+            if (i >= piece_count(day))
+                continue;
+            if (!first)
+                w.str(", ");
             w.str(piece_at(day, i)->set->name);
             first = false;
         }
@@ -127,9 +126,11 @@ void day_names(Writer &w, const Day *a, const Day *b)
 // Moves the built line into the list; a line that could not be read back as one record is refused.
 int add_line(Combine *c, Out *err)
 {
-    if (!preset_record_fits(err, static_cast<size_t>(c->out->pos), "A record converted from %s", c->name1))
+    if (!preset_record_fits(err, static_cast<size_t>(c->out->pos), "A record converted from %s",
+                            c->name1))
         return 0;
-    if (vector_append_element(c->list, out_string(c->out)) < 0) return out_oom(err);
+    if (vector_append_element(c->list, out_string(c->out)) < 0)
+        return out_oom(err);
     out_reset(c->out);
     return 1;
 }
@@ -160,8 +161,10 @@ bool name_before(const char *a, const char *b)
          ; x++, y++) {
         int cx = *x >= 'A' && *x <= 'Z' ? *x + 32 : *x;
         int cy = *y >= 'A' && *y <= 'Z' ? *y + 32 : *y;
-        if (cx != cy) return cx < cy;
-        if (!*x) break;
+        if (cx != cy)
+            return cx < cy;
+        if (!*x)
+            break;
     }
     return strcmp(a, b) < 0;
 }
@@ -169,7 +172,8 @@ bool name_before(const char *a, const char *b)
 int fill_prognames(Combine *c, const Full *first, const Full *second)
 {
     Out *scratch = out_new();
-    if (!scratch) return 0;
+    if (!scratch)
+        return 0;
     int days = std::max(day_count(first), day_count(second));
     bool ok = true;
     for (int d = 0; ok && d < days; d++) {
@@ -198,7 +202,8 @@ int add_notes(Combine *c, const Full *first, const Full *second, int firstday, b
         !add_programs(c, c->sets2))
         return out_oom(err);
     vector *names = maptable_keys(c->programs, 0);
-    if (!names) return out_oom(err);
+    if (!names)
+        return out_oom(err);
     char **data = static_cast<char **>(vector_getdata(names));
     std::sort(data, data + vector_length(names), name_before);
 
@@ -233,18 +238,25 @@ int merge_day(Combine *c, const Full *first, const Full *second, int d)
     Out *err = first->err;
     vector *list1 = dayfreqs(first, d);
     vector *list2 = dayfreqs(second, d);
-    if (out_writestr(c->out, "\"Loaded_Frequencies=") < 0) return out_oom(err);
+    if (out_writestr(c->out, "\"Loaded_Frequencies=") < 0)
+        return out_oom(err);
     int count = freq_merge_list4(list1, list2, c->zero, c->out, c->name1, c->name2, 1, 0);
-    if (count < 0) return 0;
-    if (out_writestr(c->out, "\"\r\n") < 0) return out_oom(err);
-    if (!add_line(c, err)) return 0;
-    if (vector_append_element(c->freqcounts, &count) < 0) return out_oom(err);
-    if (freq_merge_list5(list1, list2, c->list, c->zero, c->name1, c->name2, 0) < 0) return 0;
+    if (count < 0)
+        return 0;
+    if (out_writestr(c->out, "\"\r\n") < 0)
+        return out_oom(err);
+    if (!add_line(c, err))
+        return 0;
+    if (vector_append_element(c->freqcounts, &count) < 0)
+        return out_oom(err);
+    if (freq_merge_list5(list1, list2, c->list, c->zero, c->name1, c->name2, 0) < 0)
+        return 0;
     Writer w{c->out};
     w.printf("\"Loaded_Programs=%d. (%d) ", c->startday + d, c->curpos + 1);
     day_names(w, day_at(first, d), day_at(second, d));
     w.str("\"\r\n");
-    if (!end_line(c, w, err)) return 0;
+    if (!end_line(c, w, err))
+        return 0;
     c->curpos += count;
     return 1;
 }
@@ -275,36 +287,44 @@ int child_lines(const Child &ch, const DaySet *piece)
     Out *err = ch.fullp->err;
     bool first = ch.d == 0 && ch.p == 0;
     // The notes number the days from 1, whatever the children's names start at.
-    if (first && !add_notes(c, ch.fullp, nullptr, 1, false)) return 0;
+    if (first && !add_notes(c, ch.fullp, nullptr, 1, false))
+        return 0;
     const Set *set = piece->set;
     Writer w{c->out};
     w.str("\"PresetName=");
     child_label(w, ch, set->name);
     w.str("\"\r\n");
-    if (!end_line(c, w, err)) return 0;
+    if (!end_line(c, w, err))
+        return 0;
     w.str(ch.runfor ? "\"Repeat_Sequence=0\"\r\n" : "\"Repeat_Sequence=1\"\r\n");
-    if (!end_line(c, w, err)) return 0;
+    if (!end_line(c, w, err))
+        return 0;
     if (first) {
         w.str(ch.runfor ? "\"Repeat_Chain=0\"\r\n" : "\"Repeat_Chain=1\"\r\n");
-        if (!end_line(c, w, err)) return 0;
+        if (!end_line(c, w, err))
+            return 0;
     }
     if (ch.runfor) {
         w.printf("\"Schedule_Run_For=%Lg\"\r\n", piece->duration);
-        if (!end_line(c, w, err)) return 0;
+        if (!end_line(c, w, err))
+            return 0;
     }
     w.str("\"Loaded_Programs=");
     child_label(w, ch, set->name);
     w.str("\"\r\n");
-    if (!end_line(c, w, err)) return 0;
+    if (!end_line(c, w, err))
+        return 0;
 
     // Run-for mode gives one pass and lets the controller repeat it for the hours above.
     vector *list = ch.runfor ? set->freqlist : piece->freqlist;
     w.str("\"Loaded_Frequencies=");
-    if (!w.ok) return out_oom(err);
+    if (!w.ok)
+        return out_oom(err);
     if (freq_merge_list4(list, nullptr, c->zero, c->out, set->name, "", 1, piece->dwellmult) < 0)
         return 0;
     w.str("\"\r\n");
-    if (!end_line(c, w, err)) return 0;
+    if (!end_line(c, w, err))
+        return 0;
     return freq_merge_list5(list, nullptr, c->list, c->zero, set->name, "", piece->dwellmult) >= 0;
 }
 
@@ -312,9 +332,11 @@ int child_lines(const Child &ch, const DaySet *piece)
 Preset *child_preset(const Child &ch, const DaySet *piece, Prefs *prefs, maptable *vars)
 {
     Preset *base = prefs_getpreset(prefs, piece->set->name);
-    if (!base) return nullptr;
+    if (!base)
+        return nullptr;
     Preset *child = preset_new_from_preset(ch.c->list, piece->set->name, base);
-    if (!child) return nullptr;
+    if (!child)
+        return nullptr;
     // The child now holds the lines, and the base will point at them: both live as long as the
     // manager, so the next child starts from a list of its own.
     preset_ownlist(child);
@@ -322,17 +344,21 @@ Preset *child_preset(const Child &ch, const DaySet *piece, Prefs *prefs, maptabl
     vector *pair = vector_pointer_init(0);
     bool ok =
         pair && vector_append_element(pair, base) >= 0 && vector_append_element(pair, child) >= 0;
-    if (!ok) out_oom(ch.fullp->err);
+    if (!ok)
+        out_oom(ch.fullp->err);
     ok = ok && preset_merge(base, pair, 1);
     vector_free(pair);
-    if (!ok) return nullptr;
-    if (ch.d == 0 && ch.p == 0) preset_setvars(base, vars);
+    if (!ok)
+        return nullptr;
+    if (ch.d == 0 && ch.p == 0)
+        preset_setvars(base, vars);
     return base;
 }
 
 int write_marker(Full *fullp, FILE *out, const char *marker)
 {
-    if (fputs(marker, out) >= 0) return 1;
+    if (fputs(marker, out) >= 0)
+        return 1;
     return out_err(fullp->err, "Write error", 1);
 }
 
@@ -345,14 +371,17 @@ ChildResult write_child(Child &ch, FILE *out, Prefs *prefs, maptable *vars)
         out_oom(ch.fullp->err);
         return ChildResult::Stop;
     }
-    if (!write_marker(ch.fullp, out, "\"[Preset]\"\r\n")) return ChildResult::Stop;
+    if (!write_marker(ch.fullp, out, "\"[Preset]\"\r\n"))
+        return ChildResult::Stop;
     Preset *base = nullptr;
     bool built = child_lines(ch, piece) && (base = child_preset(ch, piece, prefs, vars)) &&
                  preset_print(base, out);
     // Whatever happened, the next child starts from an empty list.
-    if (ch.c->list) vector_setlength(ch.c->list, 0);
+    if (ch.c->list)
+        vector_setlength(ch.c->list, 0);
     out_reset(ch.c->out);
-    if (!built) return ChildResult::Failed;
+    if (!built)
+        return ChildResult::Failed;
     return write_marker(ch.fullp, out, "\"[/Preset]\"\r\n") ? ChildResult::Written
                                                             : ChildResult::Stop;
 }
@@ -360,8 +389,10 @@ ChildResult write_child(Child &ch, FILE *out, Prefs *prefs, maptable *vars)
 // Day numbers are ints from 0 on: the last day of the output must still be one.
 int days_fit(const Full *fullp, int days, int startday)
 {
-    if (startday >= 0 && startday <= INT_MAX - (days > 0 ? days - 1 : 0)) return 1;
-    return out_errf(fullp->err, 0, "Invalid start day %d for the %d days of %s: days are numbered from 0 to %d",
+    if (startday >= 0 && startday <= INT_MAX - (days > 0 ? days - 1 : 0))
+        return 1;
+    return out_errf(fullp->err, 0,
+                    "Invalid start day %d for the %d days of %s: days are numbered from 0 to %d",
                     startday, days, fullp->name, INT_MAX);
 }
 
@@ -369,7 +400,8 @@ int days_fit(const Full *fullp, int days, int startday)
 
 Preset *full_merge(Full *fullp, Full *other, int startday)
 {
-    if (!days_fit(fullp, std::max(day_count(fullp), day_count(other)), startday)) return nullptr;
+    if (!days_fit(fullp, std::max(day_count(fullp), day_count(other)), startday))
+        return nullptr;
     Combine *c = combine_new(fullp, other, startday);
     if (!c) {
         out_oom(fullp->err);
@@ -391,10 +423,12 @@ Preset *full_merge(Full *fullp, Full *other, int startday)
 
 int full_chain(Full *fullp, int startday, FILE *out, Preset *preset, maptable *prefs)
 {
-    if (!days_fit(fullp, day_count(fullp), startday)) return 0;
+    if (!days_fit(fullp, day_count(fullp), startday))
+        return 0;
     bool runfor = full_userunfor(fullp);
     Prefs *bases = prefs_new(prefs, preset, runfor);
-    if (!bases) return 0;
+    if (!bases)
+        return 0;
     Combine *c = combine_new(fullp, nullptr, startday);
     if (!c) {
         prefs_free(bases);
@@ -407,7 +441,8 @@ int full_chain(Full *fullp, int startday, FILE *out, Preset *preset, maptable *p
         for (int p = 0; p < pieces; p++) {
             Child ch{fullp, c, startday, d, p, pieces, runfor};
             ChildResult result = write_child(ch, out, bases, prefs);
-            if (result == ChildResult::Written) continue;
+            if (result == ChildResult::Written)
+                continue;
             ok = 0;
             // A failed child skips the rest of its day; a failed write ends the chain.
             stop = result == ChildResult::Stop;

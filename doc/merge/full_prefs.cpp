@@ -10,8 +10,7 @@
 #include "util.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 // Keys the child's own lines decide; "Schedule_Run_For" only where the child writes it.
 constexpr const char *CHAIN_KEYS[] = {"Repeat_Sequence",     "Schedule_Run_For", "Label17",
@@ -27,9 +26,11 @@ Preset *cached_preset(Prefs *prefs, const char *file)
 // Cleans `loaded` and caches a copy of it as the base for `file`.
 Preset *cache_base(Prefs *prefs, Preset *loaded, const char *file)
 {
-    if (!prefs_cleanup_preset(prefs, loaded)) return nullptr;
+    if (!prefs_cleanup_preset(prefs, loaded))
+        return nullptr;
     Preset *base = preset_copy(loaded);
-    if (!base) return nullptr;
+    if (!base)
+        return nullptr;
     if (file && maptable_put(prefs->presets, file, base) == MAPTABLE_FAILED) {
         out_oom(base->err);
         return nullptr;
@@ -42,12 +43,14 @@ Preset *cache_base(Prefs *prefs, Preset *loaded, const char *file)
 maptable *prefs_read(const char *prefs_file, Out *err)
 {
     FILE *in = readfile_open(prefs_file, err, "Unable to open prefs file %s", 0);
-    if (!in) return nullptr;
+    if (!in)
+        return nullptr;
     maptable *map = maptable_string_create(0);
     // Lines are taken whole: a long one must not turn into two.
     LineReader line(in);
     bool ok = map != nullptr && line.ready();
-    if (!ok) out_oom(err);
+    if (!ok)
+        out_oom(err);
     long n = 0;
     for (int number = 1; ok && (n = line.next()) > 0; number++) {
         const char *problem = memchr(line.text(), '\0', static_cast<size_t>(n)) ? ": NUL byte" : "";
@@ -82,8 +85,10 @@ maptable *prefs_read(const char *prefs_file, Out *err)
 int prefs_cleanup_preset(Prefs *prefs, Preset *preset)
 {
     for (const char *key : CHAIN_KEYS) {
-        if (!prefs->userunfor && strcmp(key, "Schedule_Run_For") == 0) continue;
-        if (!preset_remove(preset, key)) return 0;
+        if (!prefs->userunfor && strcmp(key, "Schedule_Run_For") == 0)
+            continue;
+        if (!preset_remove(preset, key))
+            return 0;
     }
     return 1;
 }
@@ -118,7 +123,8 @@ Preset *prefs_getpreset(Prefs *prefs, const char *setname)
         if (!base) {
             // Loaded once per chain, with the loaded preset's variables and manager.
             Preset *loaded = preset_new_from_file_plus(name, prefs->orig);
-            if (!loaded || !(base = cache_base(prefs, loaded, name))) return nullptr;
+            if (!loaded || !(base = cache_base(prefs, loaded, name)))
+                return nullptr;
         }
     }
     return preset_fastcopy(base);
@@ -126,7 +132,8 @@ Preset *prefs_getpreset(Prefs *prefs, const char *setname)
 
 void prefs_free(Prefs *prefs)
 {
-    if (!prefs) return;
+    if (!prefs)
+        return;
     maptable_free(prefs->presets);
     xfree(prefs);
 }

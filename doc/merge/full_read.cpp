@@ -11,8 +11,7 @@
 #include "util.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 constexpr char SET_PREFIX[] = "Set:";
 constexpr char DWELL_PREFIX[] = "Dwell:";
@@ -32,15 +31,9 @@ bool starts_with(const char *text, const char *prefix, size_t len)
     return strncmp(text, prefix, len) == 0;
 }
 
-void free_value_list(maptable *, void *value, void *)
-{
-    vector_free(static_cast<vector *>(value));
-}
+void free_value_list(maptable *, void *value, void *) { vector_free(static_cast<vector *>(value)); }
 
-void free_entry(maptable *, void *value, void *)
-{
-    freq_free(static_cast<Freq *>(value));
-}
+void free_entry(maptable *, void *value, void *) { freq_free(static_cast<Freq *>(value)); }
 
 constexpr maptable_procs value_list_procs = {free_value_list};
 constexpr maptable_procs entry_procs = {free_entry};
@@ -48,20 +41,26 @@ constexpr maptable_procs entry_procs = {free_entry};
 int read_lines(Full *fullp)
 {
     Held<FILE, fclose> in(readfile_open(fullp->name, fullp->err, "Unable to read file %s", 0));
-    if (!in) return 0;
+    if (!in)
+        return 0;
     // Lines are taken whole: a long one must not turn into two.
     LineReader line(in.get());
-    if (!line.ready()) return out_oom(fullp->err);
+    if (!line.ready())
+        return out_oom(fullp->err);
     long n;
     for (int number = 1; (n = line.next()) > 0; number++) {
         if (memchr(line.text(), '\0', static_cast<size_t>(n)))
-            return out_errf(fullp->err, 0, "Invalid input file %s: NUL byte on line %d", fullp->name, number);
+            return out_errf(fullp->err, 0, "Invalid input file %s: NUL byte on line %d",
+                            fullp->name, number);
         if (!strchr(line.text(), ':'))
             return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
-        if (vector_append_element(fullp->list, line.text()) < 0) return out_oom(fullp->err);
+        if (vector_append_element(fullp->list, line.text()) < 0)
+            return out_oom(fullp->err);
     }
-    if (n < 0) return out_oom(fullp->err);
-    if (ferror(in.get())) return out_errf(fullp->err, 1, "Unable to read file %s", fullp->name);
+    if (n < 0)
+        return out_oom(fullp->err);
+    if (ferror(in.get()))
+        return out_errf(fullp->err, 1, "Unable to read file %s", fullp->name);
     if (vector_length(fullp->list) == 0)
         return out_errf(fullp->err, 0, "Invalid input file %s", fullp->name);
     return 1;
@@ -89,9 +88,11 @@ int64_t take_default_dwell(Full *fullp, int from)
 {
     for (int j = from + 1; j < vector_length(fullp->list); j++) {
         char *line = line_at(fullp, j);
-        if (!starts_with(line, DWELL_PREFIX, DWELL_PREFIX_LEN)) continue;
+        if (!starts_with(line, DWELL_PREFIX, DWELL_PREFIX_LEN))
+            continue;
         intmax_t dwell = util_getint(line + DWELL_PREFIX_LEN, nullptr);
-        if (dwell == INTMAX_MIN) return FREQ_DEFAULT_DWELL;
+        if (dwell == INTMAX_MIN)
+            return FREQ_DEFAULT_DWELL;
         line[DWELL_PREFIX_LEN] = '\0';
         return dwell;
     }
@@ -102,26 +103,32 @@ int64_t take_default_dwell(Full *fullp, int from)
 int add_entry(Full *fullp, vector *list, const char *text, int64_t dwell)
 {
     Freq *freq = freq_new(text, dwell, fullp->uniq, fullp->err);
-    if (!freq) return 0;
+    if (!freq)
+        return 0;
     char buf[FREQ_BUFSIZE];
     char key[FREQ_BUFSIZE];
     int count = 1;
     if (!fullp->convert || freq_is_sweep(freq)) {
-        if (fullp->convert) freq_fix_dwell(freq);
+        if (fullp->convert)
+            freq_fix_dwell(freq);
         freq_append(freq, key, key + sizeof key, 0);
     } else if ((count = freq_appendnodwell(freq, buf, buf + sizeof buf, key)) == 0) {
         freq_free(freq);
         return 0;
     }
-    // A set longer than a 32-bit run time cannot be scheduled; expanding it would only exhaust memory.
+    // A set longer than a 32-bit run time cannot be scheduled; expanding it would only exhaust
+    // memory.
     if (count > FULL_MAX_COPIES - vector_length(list)) {
         freq_free(freq);
-        return out_errf(fullp->err, 0, "%s: Invalid dwell in %.*s", fullp->name, (int)strcspn(text, "\r\n"), text);
+        return out_errf(fullp->err, 0, "%s: Invalid dwell in %.*s", fullp->name,
+                        (int)strcspn(text, "\r\n"), text);
     }
     Freq *cached = cache_entry(fullp, freq, key);
-    if (!cached) return 0;
+    if (!cached)
+        return 0;
     for (int i = 0; i < count; i++)
-        if (vector_append_element(list, cached) < 0) return out_oom(fullp->err);
+        if (vector_append_element(list, cached) < 0)
+            return out_oom(fullp->err);
     return 1;
 }
 
@@ -134,7 +141,8 @@ int normalise_set(Full *fullp, int index)
         return out_oom(fullp->err);
     }
     vector *pieces = split(line_at(fullp, index) + SET_PREFIX_LEN, ',');
-    if (!pieces) return out_oom(fullp->err);
+    if (!pieces)
+        return out_oom(fullp->err);
     int ok = 1;
     for (int i = 0; ok && i < vector_length(pieces); i++)
         ok = add_entry(fullp, list, static_cast<const char *>(vector_elementat(pieces, i)), dwell);
@@ -178,13 +186,15 @@ int split_keys(Full *fullp)
         vector *values = values_of(fullp, line);
         if (!values) {
             values = vector_pointer_init(0);
-            if (!values) return out_oom(fullp->err);
+            if (!values)
+                return out_oom(fullp->err);
             if (maptable_put(fullp->values, line, values) == MAPTABLE_FAILED) {
                 vector_free(values);
                 return out_oom(fullp->err);
             }
         }
-        if (vector_append_element(values, value) < 0) return out_oom(fullp->err);
+        if (vector_append_element(values, value) < 0)
+            return out_oom(fullp->err);
     }
     return 1;
 }
@@ -217,15 +227,18 @@ int read_single_keys(Full *fullp)
     fullp->pause = repeated ? static_cast<long double>(NAN) : pause ? util_getld(pause) : 0;
 
     const char *count = single_value(fullp, "Count", &repeated);
-    if (repeated) return out_err(fullp->err, "Invalid Count value", 0);
+    if (repeated)
+        return out_err(fullp->err, "Invalid Count value", 0);
     fullp->count = count ? int_value(count) : 0;
 
     const char *debug = single_value(fullp, "Debug", &repeated);
-    if (repeated) return out_err(fullp->err, "Invalid Debug value", 0);
+    if (repeated)
+        return out_err(fullp->err, "Invalid Debug value", 0);
     fullp->debug = debug ? debug : "false";
 
     const char *presetname = single_value(fullp, "Preset Name", &repeated);
-    if (repeated) return out_err(fullp->err, "Missing Preset Name", 0);
+    if (repeated)
+        return out_err(fullp->err, "Missing Preset Name", 0);
     fullp->presetname = presetname ? presetname : "";
     return 1;
 }
@@ -237,7 +250,8 @@ int check_set_lines(Full *fullp)
     if (fullp->count != sets)
         return out_errf(fullp->err, 0, "input file insistency: Count:%d, Sets: %d", fullp->count,
                         sets);
-    if (sets == 0) return out_errf(fullp->err, 0, "%s: No Set line", fullp->name);
+    if (sets == 0)
+        return out_errf(fullp->err, 0, "%s: No Set line", fullp->name);
     for (const char *key : PER_SET_KEYS) {
         int have = value_count(fullp, key);
         if (have < sets)
@@ -257,14 +271,16 @@ int read_duration(Full *fullp, int i, long double *hours)
         return 1;
     }
     *hours = util_getld(text);
-    if (std::isfinite(*hours) && *hours > 0 && *hours * 3600 <= INT_MAX) return 1;
+    if (std::isfinite(*hours) && *hours > 0 && *hours * 3600 <= INT_MAX)
+        return 1;
     return out_errf(fullp->err, 0, "%s: Invalid Duration %s for set %d", fullp->name, text, i + 1);
 }
 
 int read_wave(const Full *fullp, int i)
 {
     int waves = value_count(fullp, "Wave");
-    if (waves == 0) return 0;
+    if (waves == 0)
+        return 0;
     const char *text = value_at(fullp, "Wave", i < waves ? i : waves - 1);
     return *text ? int_value(text) : 0;
 }
@@ -272,14 +288,17 @@ int read_wave(const Full *fullp, int i)
 // The set's first entry carries the wave: a copy of the entry, shared through the cache.
 int apply_wave(Full *fullp, Set *set)
 {
-    if (set->wave == 0 || vector_length(set->freqlist) == 0) return 1;
+    if (set->wave == 0 || vector_length(set->freqlist) == 0)
+        return 1;
     Freq *copy = freq_copy(static_cast<Freq *>(vector_elementat(set->freqlist, 0)));
-    if (!copy) return 0;
+    if (!copy)
+        return 0;
     freq_setwave(copy, set->wave);
     char key[FREQ_BUFSIZE];
     freq_append(copy, key, key + sizeof key, 0);
     Freq *cached = cache_entry(fullp, copy, key);
-    if (!cached) return 0;
+    if (!cached)
+        return 0;
     vector_set_elementat(set->freqlist, cached, 0);
     return 1;
 }
@@ -300,7 +319,8 @@ int build_set(Full *fullp, int i)
     set->wave = read_wave(fullp, i);
     set->freqlist = static_cast<vector *>(vector_elementat(fullp->freqlists, i));
     set->zero = fullp->zero;
-    if (!read_duration(fullp, i, &set->duration) || !apply_wave(fullp, set)) return 0;
+    if (!read_duration(fullp, i, &set->duration) || !apply_wave(fullp, set))
+        return 0;
     // The pieces are filled by dividing their time by one pass: a pass must take time.
     int64_t dwell = set_dwell(set);
     if (dwell <= 0)
@@ -311,16 +331,19 @@ int build_set(Full *fullp, int i)
 
 int build_sets(Full *fullp)
 {
-    if (!split_keys(fullp) || !read_single_keys(fullp) || !check_set_lines(fullp)) return 0;
+    if (!split_keys(fullp) || !read_single_keys(fullp) || !check_set_lines(fullp))
+        return 0;
     for (int i = 0; i < fullp->count; i++)
-        if (!build_set(fullp, i)) return 0;
+        if (!build_set(fullp, i))
+            return 0;
     return 1;
 }
 
 int make_zero(Full *fullp)
 {
     Freq *zero = freq_new("0", FREQ_DEFAULT_DWELL, fullp->uniq, fullp->err);
-    if (!zero) return 0;
+    if (!zero)
+        return 0;
     fullp->zero = cache_entry(fullp, zero, "0");
     return fullp->zero != nullptr;
 }
@@ -352,10 +375,7 @@ int64_t set_dwell(const Set *set)
     return total;
 }
 
-int full_userunfor(const Full *fullp)
-{
-    return fullp->pause == 0;
-}
+int full_userunfor(const Full *fullp) { return fullp->pause == 0; }
 
 Full *full_new(const char *name, Uniq *uniq, int convert, ObjMan *obj)
 {
@@ -379,7 +399,8 @@ Full *full_new(const char *name, Uniq *uniq, int convert, ObjMan *obj)
 
 void full_free(Full *fullp)
 {
-    if (!fullp) return;
+    if (!fullp)
+        return;
     if (vector *days = fullp->daysets.days) {
         for (int d = 0; d < vector_length(days); d++) {
             Day *day = static_cast<Day *>(vector_elementat(days, d));

@@ -5,20 +5,13 @@
 #include "full.h"
 #include "util.h"
 
-namespace
-{
+namespace {
 
 constexpr long double DAY_HOURS = 24;
 
-vector *days_of(Full *fullp)
-{
-    return fullp->daysets.days;
-}
+vector *days_of(Full *fullp) { return fullp->daysets.days; }
 
-Day *day_at(Full *fullp, int d)
-{
-    return static_cast<Day *>(vector_elementat(days_of(fullp), d));
-}
+Day *day_at(Full *fullp, int d) { return static_cast<Day *>(vector_elementat(days_of(fullp), d)); }
 
 long double mod24(long double hours)
 {
@@ -53,12 +46,16 @@ int add_day(Full *fullp, Set *set, long double hours)
 int add_days(Full *fullp, Set *set, long double hours, long double *used)
 {
     for (long double whole = floorl(hours / DAY_HOURS); whole >= 1; whole--)
-        if (!add_day(fullp, set, DAY_HOURS)) return 0;
+        if (!add_day(fullp, set, DAY_HOURS))
+            return 0;
     *used = mod24(hours);
-    if (*used == 0) return 1;
-    if (!add_day(fullp, set, *used)) return 0;
+    if (*used == 0)
+        return 1;
+    if (!add_day(fullp, set, *used))
+        return 0;
     // A remainder that rounds up to a whole day leaves that day full.
-    if (*used >= DAY_HOURS) *used = 0;
+    if (*used >= DAY_HOURS)
+        *used = 0;
     return 1;
 }
 
@@ -70,19 +67,22 @@ int schedule_runfor(Full *fullp)
         Set *set = static_cast<Set *>(vector_elementat(fullp->sets, i));
         long double hours = set->duration;
         if (used == 0) {
-            if (!add_days(fullp, set, hours, &used)) return 0;
+            if (!add_days(fullp, set, hours, &used))
+                return 0;
             continue;
         }
         // Rounded like the day remainders, so that sums such as 23.9 + 0.1 close the day
         // instead of leaving a sliver of a piece behind.
         long double filled = util_round(used + hours);
         if (filled <= DAY_HOURS) {
-            if (!add_piece(fullp, set, hours)) return 0;
+            if (!add_piece(fullp, set, hours))
+                return 0;
             used = filled == DAY_HOURS ? 0 : filled;
             continue;
         }
         long double head = DAY_HOURS - used;
-        if (!add_piece(fullp, set, head) || !add_days(fullp, set, hours - head, &used)) return 0;
+        if (!add_piece(fullp, set, head) || !add_days(fullp, set, hours - head, &used))
+            return 0;
     }
     return 1;
 }
@@ -91,7 +91,8 @@ int schedule_repeat(Full *fullp)
 {
     for (int i = 0; i < vector_length(fullp->sets); i++) {
         Set *set = static_cast<Set *>(vector_elementat(fullp->sets, i));
-        if (!add_day(fullp, set, set->duration)) return 0;
+        if (!add_day(fullp, set, set->duration))
+            return 0;
     }
     return 1;
 }
@@ -99,14 +100,16 @@ int schedule_repeat(Full *fullp)
 int append_times(Full *fullp, vector *to, const vector *from, int64_t times)
 {
     for (int64_t t = 0; t < times; t++)
-        if (appendvector(to, from) < 0) return out_oom(fullp->err);
+        if (appendvector(to, from) < 0)
+            return out_oom(fullp->err);
     return 1;
 }
 
 int append_zeros(Full *fullp, vector *to, int64_t count)
 {
     for (int64_t i = 0; i < count; i++)
-        if (vector_append_element(to, fullp->zero) < 0) return out_oom(fullp->err);
+        if (vector_append_element(to, fullp->zero) < 0)
+            return out_oom(fullp->err);
     return 1;
 }
 
@@ -114,7 +117,8 @@ int append_zeros(Full *fullp, vector *to, int64_t count)
 // the passes over the whole piece and closes it with a zero entry.
 int fill_piece(Full *fullp, DaySet *piece, bool runfor)
 {
-    if (!(piece->freqlist = vector_pointer_init(0))) return out_oom(fullp->err);
+    if (!(piece->freqlist = vector_pointer_init(0)))
+        return out_oom(fullp->err);
     const vector *pass = piece->set->freqlist;
     int64_t dwell = set_dwell(piece->set);
     int64_t seconds = static_cast<int64_t>(util_round(piece->duration * 3600));
@@ -138,11 +142,14 @@ int fill_piece(Full *fullp, DaySet *piece, bool runfor)
 
 int fill_day(Full *fullp, Day *day, bool runfor)
 {
-    if (!(day->dayfreqs = vector_pointer_init(0))) return out_oom(fullp->err);
+    if (!(day->dayfreqs = vector_pointer_init(0)))
+        return out_oom(fullp->err);
     for (int p = 0; p < vector_length(day->daysets); p++) {
         DaySet *piece = static_cast<DaySet *>(vector_elementat(day->daysets, p));
-        if (!fill_piece(fullp, piece, runfor)) return 0;
-        if (appendvector(day->dayfreqs, piece->freqlist) < 0) return out_oom(fullp->err);
+        if (!fill_piece(fullp, piece, runfor))
+            return 0;
+        if (appendvector(day->dayfreqs, piece->freqlist) < 0)
+            return out_oom(fullp->err);
     }
     return 1;
 }
@@ -152,9 +159,11 @@ int fill_day(Full *fullp, Day *day, bool runfor)
 int full_schedule(Full *fullp)
 {
     bool runfor = full_userunfor(fullp);
-    if (!(runfor ? schedule_runfor(fullp) : schedule_repeat(fullp))) return 0;
+    if (!(runfor ? schedule_runfor(fullp) : schedule_repeat(fullp)))
+        return 0;
     for (int d = 0; d < vector_length(days_of(fullp)); d++)
-        if (!fill_day(fullp, day_at(fullp, d), runfor)) return 0;
+        if (!fill_day(fullp, day_at(fullp, d), runfor))
+            return 0;
     return 1;
 }
 

@@ -15,14 +15,14 @@
 #include "xmalloc.h"
 
 struct Merge {
-    vector *presets;  // Preset*, owned by objman; operations may append
-    SaveFile *save;   // the named output; null for the standard output, which is never closed
-    FILE *out;        // where the current operation writes
-    int started;      // an operation has written since the output was opened or last committed
-    maptable *vars;   // not owned
-    char *errstr;     // not owned
+    vector *presets; // Preset*, owned by objman; operations may append
+    SaveFile *save;  // the named output; null for the standard output, which is never closed
+    FILE *out;       // where the current operation writes
+    int started;     // an operation has written since the output was opened or last committed
+    maptable *vars;  // not owned
+    char *errstr;    // not owned
     int errlen;
-    Out *err;         // objman's error buffer; never emptied while the run lives
+    Out *err; // objman's error buffer; never emptied while the run lives
     ObjMan *objman;
 };
 
@@ -46,7 +46,10 @@ int fail(Merge *merge, const char *message)
 
 int preset_count(const Merge *merge) { return vector_length(merge->presets); }
 
-Preset *first_preset(Merge *merge) { return static_cast<Preset *>(vector_elementat(merge->presets, 0)); }
+Preset *first_preset(Merge *merge)
+{
+    return static_cast<Preset *>(vector_elementat(merge->presets, 0));
+}
 
 // Every operation starts from what the operations before it committed: a named output drops what a
 // failed one left behind.
@@ -96,7 +99,8 @@ const char *template_var(Merge *merge)
     if (!merge->vars)
         return nullptr;
     void *text;
-    if (!maptable_find(merge->vars, "template", &text) || !text || !*static_cast<const char *>(text))
+    if (!maptable_find(merge->vars, "template", &text) || !text ||
+        !*static_cast<const char *>(text))
         return nullptr;
     return static_cast<const char *>(text);
 }
@@ -156,8 +160,8 @@ Merge *merge_new(const char *outname, int argc, const char *const *argv, int app
         merge_free(merge);
         return nullptr;
     }
-    if (outname && !(merge->save = savefile_open(outname, SAVEFILE_INPLACE | (append ? SAVEFILE_APPEND : 0),
-                                                 merge->err))) {
+    if (outname && !(merge->save = savefile_open(
+                         outname, SAVEFILE_INPLACE | (append ? SAVEFILE_APPEND : 0), merge->err))) {
         copy_error(merge);
         merge_free(merge);
         return nullptr;
@@ -186,8 +190,8 @@ int merge_mergepresets(Merge *merge)
         return 0;
     Preset *first = first_preset(merge);
     const char *templ = template_var(merge);
-    int ok = (!templ || preset_settemplate(first, templ)) && preset_merge(first, merge->presets, 0) &&
-             write_preset(merge, first);
+    int ok = (!templ || preset_settemplate(first, templ)) &&
+             preset_merge(first, merge->presets, 0) && write_preset(merge, first);
     return finish(merge, ok);
 }
 
@@ -197,7 +201,8 @@ int merge_makecsv(Merge *merge)
         return 0;
     int ok = 1;
     for (int i = 0; ok && i < preset_count(merge); i++)
-        ok = preset_printcsv(static_cast<Preset *>(vector_elementat(merge->presets, i)), merge->out);
+        ok =
+            preset_printcsv(static_cast<Preset *>(vector_elementat(merge->presets, i)), merge->out);
     return finish(merge, ok);
 }
 
@@ -210,7 +215,8 @@ int merge_makefreqlist(Merge *merge)
     for (int i = 0; ok && i < preset_count(merge); i++)
         ok = preset_freqlist_fits(static_cast<Preset *>(vector_elementat(merge->presets, i)));
     for (int i = 0; ok && i < preset_count(merge); i++)
-        ok = preset_printfreqlist(static_cast<Preset *>(vector_elementat(merge->presets, i)), merge->out);
+        ok = preset_printfreqlist(static_cast<Preset *>(vector_elementat(merge->presets, i)),
+                                  merge->out);
     return finish(merge, ok);
 }
 
@@ -219,7 +225,8 @@ int merge_mergeprintfield(Merge *merge, const char *label)
     if (!label || !begin(merge))
         return 0;
     for (int i = 0; i < preset_count(merge); i++)
-        preset_printfield(static_cast<Preset *>(vector_elementat(merge->presets, i)), label, merge->out);
+        preset_printfield(static_cast<Preset *>(vector_elementat(merge->presets, i)), label,
+                          merge->out);
     return finish(merge, 1);
 }
 
@@ -234,7 +241,8 @@ int merge_twogen(Merge *merge)
     return finish(merge, preset_twogen(first_preset(merge), merge->presets, merge->out));
 }
 
-int merge_convert_full_preset(Merge *merge, const char *fullpreset1, const char *fullpreset2, int startday)
+int merge_convert_full_preset(Merge *merge, const char *fullpreset1, const char *fullpreset2,
+                              int startday)
 {
     if (!need_one(merge))
         return 0;

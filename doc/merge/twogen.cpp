@@ -11,8 +11,7 @@
 #include "util.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 constexpr int LIST5_FIELDS = 20;
 constexpr int NUMBER_SIZE = 32;
@@ -22,20 +21,11 @@ Out *err_for(const TwoGen *tg, const Freq *freq)
     return freq && freq->err ? freq->err : tg->zero.err;
 }
 
-int length_of(const vector *list)
-{
-    return list ? vector_length(list) : 0;
-}
+int length_of(const vector *list) { return list ? vector_length(list) : 0; }
 
-Freq *entry_at(const vector *list, int i)
-{
-    return static_cast<Freq *>(vector_elementat(list, i));
-}
+Freq *entry_at(const vector *list, int i) { return static_cast<Freq *>(vector_elementat(list, i)); }
 
-int out_of_memory(const TwoGen *tg, const Freq *freq)
-{
-    return out_oom(err_for(tg, freq));
-}
+int out_of_memory(const TwoGen *tg, const Freq *freq) { return out_oom(err_for(tg, freq)); }
 
 int collide(const TwoGen *tg, const Freq *freq)
 {
@@ -46,7 +36,8 @@ int collide(const TwoGen *tg, const Freq *freq)
 
 int separator(TwoGen *tg)
 {
-    if (tg->out && out_writestr(tg->out, ",") < 0) return out_of_memory(tg, nullptr);
+    if (tg->out && out_writestr(tg->out, ",") < 0)
+        return out_of_memory(tg, nullptr);
     return 1;
 }
 
@@ -58,15 +49,17 @@ int fits(const TwoGen *tg, const Freq *freq)
                           : static_cast<size_t>(length_of(tg->outlist) - tg->outlist_start);
     const char *file1 = tg->file1 ? tg->file1 : "";
     const char *file2 = tg->file2 ? tg->file2 : "";
-    return preset_record_fits(err_for(tg, freq), size, "Frequency list of %s%s%s", file1, *file2 ? " and " : "",
-                              file2);
+    return preset_record_fits(err_for(tg, freq), size, "Frequency list of %s%s%s", file1,
+                              *file2 ? " and " : "", file2);
 }
 
 // One output entry: the writer formats it, then its text joins the list.
 int emit(TwoGen *tg, Freq *freq, char *buf, char *endbuf)
 {
-    if (!tg->append(tg, freq, buf, endbuf)) return 0;
-    if (tg->out && out_writestr(tg->out, buf) < 0) return out_of_memory(tg, freq);
+    if (!tg->append(tg, freq, buf, endbuf))
+        return 0;
+    if (tg->out && out_writestr(tg->out, buf) < 0)
+        return out_of_memory(tg, freq);
     return fits(tg, freq);
 }
 
@@ -78,7 +71,8 @@ int twogen_append(TwoGen *tg, Freq *freq1, const Freq *freq2, char *buf, char *e
     const char *constant = freq1->constant;
     const char *factor = freq1->factor;
     freq1->constant = freq2->first;
-    if (freq1->factor) freq1->factor = "0";
+    if (freq1->factor)
+        freq1->factor = "0";
     int ok = emit(tg, freq1, buf, endbuf);
     freq1->constant = constant;
     freq1->factor = factor;
@@ -91,19 +85,23 @@ void step_text(long double value, char *buf, size_t size)
     locale_t loc = util_c_locale();
     locale_t previous = loc ? uselocale(loc) : static_cast<locale_t>(0);
     snprintf(buf, size, "%.8Lf", util_round(value));
-    if (loc) uselocale(previous);
-    if (!strchr(buf, '.')) return;
+    if (loc)
+        uselocale(previous);
+    if (!strchr(buf, '.'))
+        return;
     size_t len = strlen(buf);
     while (len > 0 && buf[len - 1] == '0')
         buf[--len] = '\0';
-    if (len > 0 && buf[len - 1] == '.') buf[--len] = '\0';
+    if (len > 0 && buf[len - 1] == '.')
+        buf[--len] = '\0';
 }
 
 // One step of a sweep, with the sweep entry standing in for the step while it is paired.
 int freq_twogen_sweep(TwoGen *tg, Freq *sweep, const Freq *partner, long double start,
                       long double width, int64_t dwell, char *buf, char *endbuf)
 {
-    if (freq_is_sweep(partner)) return collide(tg, sweep);
+    if (freq_is_sweep(partner))
+        return collide(tg, sweep);
     char first[FREQ_BUFSIZE];
     char last[FREQ_BUFSIZE];
     step_text(start, first, sizeof first);
@@ -147,7 +145,8 @@ int dosweep(TwoGen *tg, Freq *sweep, const vector *other, int start, int *lastpo
         // A sweep longer than what is left beside it plays its last steps against the zero entry.
         const Freq *partner =
             other && start + k < available ? entry_at(other, start + k) : &tg->zero;
-        if (k > 0 && !separator(tg)) return -1;
+        if (k > 0 && !separator(tg))
+            return -1;
         if (!freq_twogen_sweep(tg, sweep, partner, first + k * width, width, stepdwell, buf,
                                endbuf))
             return -1;
@@ -163,7 +162,8 @@ int write_alone(TwoGen *tg, const vector *list, char *buf, char *endbuf)
 {
     int len = length_of(list);
     for (int i = 0; i < len; i++)
-        if ((i > 0 && !separator(tg)) || !emit(tg, entry_at(list, i), buf, endbuf)) return -1;
+        if ((i > 0 && !separator(tg)) || !emit(tg, entry_at(list, i), buf, endbuf))
+            return -1;
     return len;
 }
 
@@ -174,7 +174,8 @@ int write_rest(TwoGen *tg, const vector *list, int pos, bool first_list, char *b
 {
     int total = 0;
     for (int len = length_of(list); pos < len; pos++) {
-        if (pos > 0 && !separator(tg)) return -1;
+        if (pos > 0 && !separator(tg))
+            return -1;
         Freq *freq = entry_at(list, pos);
         int count = 1;
         if (freq_is_sweep(freq)) {
@@ -184,7 +185,8 @@ int write_rest(TwoGen *tg, const vector *list, int pos, bool first_list, char *b
                                 : twogen_append(tg, &tg->zero, freq, buf, endbuf))) {
             count = -1;
         }
-        if (count < 0) return -1;
+        if (count < 0)
+            return -1;
         total += count;
     }
     return total;
@@ -196,8 +198,10 @@ int freq_make_two_gen(TwoGen *tg)
     char *endbuf = buf + sizeof buf;
     int len1 = length_of(tg->list1);
     int len2 = length_of(tg->list2);
-    if (len1 == 0) return len2 == 0 ? 1 : write_alone(tg, tg->list2, buf, endbuf);
-    if (len2 == 0) return write_alone(tg, tg->list1, buf, endbuf);
+    if (len1 == 0)
+        return len2 == 0 ? 1 : write_alone(tg, tg->list2, buf, endbuf);
+    if (len2 == 0)
+        return write_alone(tg, tg->list1, buf, endbuf);
 
     int total = 0;
     int i = 0;
@@ -205,7 +209,8 @@ int freq_make_two_gen(TwoGen *tg)
     while (i < len1 && j < len2) {
         Freq *a = entry_at(tg->list1, i);
         Freq *b = entry_at(tg->list2, j);
-        if (i > 0 && !separator(tg)) return -1;
+        if (i > 0 && !separator(tg))
+            return -1;
         int count;
         if (freq_is_sweep(a) && freq_is_sweep(b)) {
             collide(tg, a);
@@ -217,15 +222,18 @@ int freq_make_two_gen(TwoGen *tg)
         } else {
             count = twogen_append(tg, a, b, buf, endbuf) ? 1 : -1;
         }
-        if (count < 0) return -1;
+        if (count < 0)
+            return -1;
         total += count;
         i++;
         j++;
     }
     int rest1 = write_rest(tg, tg->list1, i, true, buf, endbuf);
-    if (rest1 < 0) return -1;
+    if (rest1 < 0)
+        return -1;
     int rest2 = write_rest(tg, tg->list2, j, false, buf, endbuf);
-    if (rest2 < 0) return -1;
+    if (rest2 < 0)
+        return -1;
     return total + rest1 + rest2;
 }
 
@@ -243,11 +251,13 @@ int append_list5(TwoGen *tg, Freq *freq, char *buf, char *endbuf)
     // Long stored texts get a line of their own size rather than a cut one.
     if (len >= 0 && static_cast<size_t>(len) >= size) {
         line = static_cast<char *>(xmalloc(static_cast<size_t>(len) + 1));
-        if (!line) return out_of_memory(tg, freq);
+        if (!line)
+            return out_of_memory(tg, freq);
         twogen_list5_line(freq, tg->dwellmult, line, static_cast<size_t>(len) + 1);
     }
     int ok = len >= 0 && vector_append_element(tg->outlist, line) >= 0;
-    if (line != buf) xfree(line);
+    if (line != buf)
+        xfree(line);
     return ok ? 1 : out_of_memory(tg, freq);
 }
 
@@ -284,23 +294,27 @@ struct LineBuilder {
             memcpy(buf + len, text, n < room ? n : room);
         }
         len += n;
-        if (size > 0) buf[len < size ? len : size - 1] = '\0';
+        if (size > 0)
+            buf[len < size ? len : size - 1] = '\0';
     }
 };
 
 // A stored value with the light form converted to whole hertz.
 const char *hertz_text(const char *value, char *num)
 {
-    if (!value || (value[0] != 'l' && value[0] != 'L')) return value;
+    if (!value || (value[0] != 'l' && value[0] != 'L'))
+        return value;
     long double hz = light_getld(value);
-    if (!std::isfinite(hz) || fabsl(hz) >= 9.2e18L) return value;
+    if (!std::isfinite(hz) || fabsl(hz) >= 9.2e18L)
+        return value;
     snprintf(num, NUMBER_SIZE, "%jd", static_cast<intmax_t>(hz));
     return num;
 }
 
 const char *int_text(int64_t value, char *num)
 {
-    if (value == FREQ_UNSET) return nullptr;
+    if (value == FREQ_UNSET)
+        return nullptr;
     snprintf(num, NUMBER_SIZE, "%jd", static_cast<intmax_t>(value));
     return num;
 }

@@ -48,61 +48,61 @@
 #include "uniq.h"
 #include "vector.h"
 
-// One preset or chain. Records are kept as raw interned key lines (quote, key, "=", value, quote, CR LF).
+// One preset or chain. Records are raw interned key lines (quote, key, "=", value, quote, CR LF).
 struct KeyTable;
 
 struct Preset {
-    ObjMan *objman;        // owns this preset, its Values and strings
-    char *filename;        // interned; children carry their chain's
-    vector *copy;          // single preset: its key lines in order; null for a chain
-    KeyTable *prefixes;    // interned key -> Value*, in the manager's arena; filled from `copy` on demand
-    vector *children;      // chain only: child presets in order; non-null exactly for a chain
-    vector *childrenlist;  // chain only: per child, the vector of its key lines
-    int isJun5;            // the preset keeps its description under "Label17"; -1 until asked
-    int freelist;          // owns `copy`
-    int freechildren;      // owns the per-child vectors of `childrenlist`
-    int freeobjman;        // owns `objman`
-    int edited;            // changed since creation; while 0, copy/childrenlist is an exact image
-    Uniq *unique;          // the manager's interner
-    char *templatestr;     // template file for the notes, or null
-    maptable *vars;        // template variables, handed on to children and copies
-    Out *err;              // the manager's error buffer
-    char *name;            // cached preset name
-    char *comment;         // cached notes
-    char *basedir;         // interned directory for base presets, ending in a separator; null disables
-    char *runfrom;         // cached schedule start
-    char *runto;           // cached schedule end
-    int64_t dwell;         // cached one-pass time; 0 unknown, -1 no frequencies
-    int64_t childruntime;  // cached run time; 0 unknown, -1 unbounded (64 bits: long chains overflow int)
-    int repeatchain;       // chain repeat count; -1 until first read
-    int sharedlist;        // the outer `childrenlist` is shown by other chains too: SHARED_BORROWED or SHARED_LENT
-    int imageorder;        // `copy` is in the writer's key order: 0 not yet known, 1 yes, -1 no
-    int frozen;            // other presets show its keys or children: it must not change (see top)
+    ObjMan *objman;       // owns this preset, its Values and strings
+    char *filename;       // interned; children carry their chain's
+    vector *copy;         // single preset: its key lines in order; null for a chain
+    KeyTable *prefixes;   // interned key -> Value*, in the manager's arena; filled on demand
+    vector *children;     // chain only: child presets in order; non-null exactly for a chain
+    vector *childrenlist; // chain only: per child, the vector of its key lines
+    int isJun5;           // the preset keeps its description under "Label17"; -1 until asked
+    int freelist;         // owns `copy`
+    int freechildren;     // owns the per-child vectors of `childrenlist`
+    int freeobjman;       // owns `objman`
+    int edited;           // changed since creation; while 0, copy/childrenlist is an exact image
+    Uniq *unique;         // the manager's interner
+    char *templatestr;    // template file for the notes, or null
+    maptable *vars;       // template variables, handed on to children and copies
+    Out *err;             // the manager's error buffer
+    char *name;           // cached preset name
+    char *comment;        // cached notes
+    char *basedir;        // interned folder of base presets, ending in a separator; null: none
+    char *runfrom;        // cached schedule start
+    char *runto;          // cached schedule end
+    int64_t dwell;        // cached one-pass time; 0 unknown, -1 no frequencies
+    int64_t childruntime; // cached run time; 0 unknown, -1 unbounded (long chains overflow int)
+    int repeatchain;      // chain repeat count; -1 until first read
+    int sharedlist;       // outer `childrenlist` shown by other chains: SHARED_BORROWED or _LENT
+    int imageorder;       // `copy` is in the writer's key order: 0 not yet known, 1 yes, -1 no
+    int frozen;           // other presets show its keys or children: it must not change (see top)
 };
 
 // All lines of one key of a preset, with the key's write precedence. The record and its line array
 // live in the manager's arena.
 struct Value {
-    char *prefix;        // interned key
-    const char **lines;  // the key's lines in the order added: `&one`, or an arena array of `room`
+    char *prefix;       // interned key
+    const char **lines; // the key's lines in the order added: `&one`, or an arena array of `room`
     int count;
     int room;
     const char *one;
-    int compareval;      // 1..4 for the keys written first, 5 for the rest
-    int val1;            // first run of digits in the key, 0 if none
-    int val2;            // second run of digits in the key, 0 if none
-    int kept;            // `freqlist` has an owner: listed with the manager, which frees it
-    vector *freqlist;    // parsed frequency entries, built on first request
-    Preset *preset;      // receives the Value's error messages
+    int compareval;   // 1..4 for the keys written first, 5 for the rest
+    int val1;         // first run of digits in the key, 0 if none
+    int val2;         // second run of digits in the key, 0 if none
+    int kept;         // `freqlist` has an owner: listed with the manager, which frees it
+    vector *freqlist; // parsed frequency entries, built on first request
+    Preset *preset;   // receives the Value's error messages
 };
 
 // Reader state for one read.
 struct Preset_Read {
-    vector *list;      // the open block's records
-    vector *children;  // finished blocks, once the file is a chain
-    const char *name;  // used in messages and for the default preset name
+    vector *list;     // the open block's records
+    vector *children; // finished blocks, once the file is a chain
+    const char *name; // used in messages and for the default preset name
     Out *err;
-    Out *buf;          // the line buffer, grown up to PRESET_LINEBUF as records need
+    Out *buf; // the line buffer, grown up to PRESET_LINEBUF as records need
 };
 
 // Values of `sharedlist`: the outer vector belongs to another chain, or is this chain's and lent.
@@ -117,10 +117,12 @@ struct Preset_Read {
 
 // 1 when a record of `len` bytes fits the limit; else 0 after "<what> is longer than the record
 // limit of 2097151 bytes", <what> formatted from `fmt`.
-int preset_record_fits(Out *err, size_t len, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int preset_record_fits(Out *err, size_t len, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 // 1 when `text` (may be null) can be a value, that is holds no double quote; else 0 after
 // "Invalid <what>: a value cannot contain a double quote", the refusal of every text setter.
-int preset_text_fits(Out *err, const char *text, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int preset_text_fits(Out *err, const char *text, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // The type names under which a manager owns preset objects.
 #define PRESET_TYPE "preset_Preset"
@@ -130,7 +132,8 @@ int preset_text_fits(Out *err, const char *text, const char *fmt, ...) __attribu
 // Reading
 vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, ObjMan *objman);
 vector *openfile(const char *name, int *havechildren, ObjMan *objman);
-// Frees a list of per-child line lists with every inner list (not the interned lines); null allowed.
+// Frees a list of per-child line lists with every inner list (not the interned lines); null
+// allowed.
 void preset_freelists(vector *lists);
 // Frees what a read answered: with `havechildren` a list of per-child lists, else one line list.
 void preset_free_read(vector *list, int havechildren);
@@ -210,8 +213,9 @@ const char *value_prefix(const Value *value);
 int value_append(Value *value, const char *str);
 int value_length(const Value *value);
 const char *value_line(const Value *value, int i);
-// The value text of the last line: after its first "=" up to its last double quote. False when there
-// is no Value, no line, no "=", or no quote after the "=" (an unterminated line counts as absent).
+// The value text of the last line: after its first "=" up to its last double quote. False when
+// there is no Value, no line, no "=", or no quote after the "=" (an unterminated line counts as
+// absent).
 bool value_textspan(const Value *value, const char **start, size_t *len);
 int value_compare(const Value *value, const Value *other);
 // The precedence and the first two runs of digits of a key of `len` bytes, which order keys

@@ -12,7 +12,10 @@ int preset_ischain(Preset *ptr) { return ptr->children != nullptr; }
 
 vector *preset_children(Preset *ptr) { return ptr->children; }
 
-int preset_childrencount(Preset *preset) { return preset->children ? vector_length(preset->children) : 0; }
+int preset_childrencount(Preset *preset)
+{
+    return preset->children ? vector_length(preset->children) : 0;
+}
 
 Preset *preset_childat(Preset *chain, int index)
 {
@@ -25,7 +28,8 @@ namespace {
 
 Preset *new_child(Preset *chain, vector *lines)
 {
-    return preset_new_objman_base(lines, chain->filename, chain->vars, 0, chain->objman, chain->basedir);
+    return preset_new_objman_base(lines, chain->filename, chain->vars, 0, chain->objman,
+                                  chain->basedir);
 }
 
 // Appends one child with its line list to both vectors, or to neither.
@@ -43,7 +47,10 @@ int append_child(Preset *chain, Preset *child, vector *lines)
 }
 
 // A new line list holding the same lines; null when memory runs out.
-vector *copy_lines(const vector *lines) { return lines ? vector_copy(lines) : vector_pointer_init(0); }
+vector *copy_lines(const vector *lines)
+{
+    return lines ? vector_copy(lines) : vector_pointer_init(0);
+}
 
 // The preset's current lines as a new, owned list: its `copy` while that is its image, else
 // regenerated from its key table.
@@ -127,7 +134,8 @@ int preset_ownchildren(Preset *ptr)
     if (!lists)
         return out_oom(ptr->err);
     for (int i = 0; i < vector_length(ptr->childrenlist); i++) {
-        vector *lines = copy_lines(static_cast<const vector *>(vector_elementat(ptr->childrenlist, i)));
+        vector *lines =
+            copy_lines(static_cast<const vector *>(vector_elementat(ptr->childrenlist, i)));
         if (!lines || vector_append_element(lists, lines) < 0) {
             vector_free(lines);
             preset_freelists(lists);
@@ -292,7 +300,9 @@ int preset_deletechildren(Preset *ptr, const int *list, int len)
         int idx = list[k];
         if (idx < 0 || idx >= vector_length(ptr->children)) {
             ok = 0;
-        } else if (ptr->freechildren && !preset_retire_lines(ptr, static_cast<vector *>(vector_elementat(ptr->childrenlist, idx)))) {
+        } else if (ptr->freechildren &&
+                   !preset_retire_lines(
+                       ptr, static_cast<vector *>(vector_elementat(ptr->childrenlist, idx)))) {
             ok = 0;
         } else {
             vector_remove_elementat(ptr->children, idx);
@@ -354,7 +364,8 @@ namespace {
 Preset *make_copy(Preset *old, vector *list, bool own)
 {
     int chain = old->children != nullptr;
-    Preset *ptr = preset_new_objman_base(list, old->filename, old->vars, chain, old->objman, old->basedir);
+    Preset *ptr =
+        preset_new_objman_base(list, old->filename, old->vars, chain, old->objman, old->basedir);
     if (!ptr) {
         preset_free_read(list, chain && own);
         return nullptr;

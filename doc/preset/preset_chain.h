@@ -1,5 +1,5 @@
-// Chains of child presets: building a chain, importing, deleting and moving children, copies for the
-// undo history, ownership of the per-child line lists, and the chain's repeat count.
+// Chains of child presets: building a chain, importing, deleting and moving children, copies for
+// the undo history, ownership of the per-child line lists, and the chain's repeat count.
 #ifndef DOC_PRESET_CHAIN_H
 #define DOC_PRESET_CHAIN_H
 

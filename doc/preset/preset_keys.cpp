@@ -1,4 +1,5 @@
-// Key lookup through the base preset, typed reads of key lines, writing one key, setting over a selection.
+// Key lookup through the base preset, typed reads of key lines, writing one key, setting over a
+// selection.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -60,14 +61,15 @@ bool below_base_folder(const char *name)
     }
 }
 
-// Loads the base preset `name` into the manager's cache, or marks it missing; answers the cache entry.
+// Loads the base preset `name` into the manager's cache, or marks it missing; answers the cache
+// entry.
 void *load_base(Preset *ptr, maptable *cache, const char *name)
 {
     char path[PATH_MAX_BYTES];
     int n = snprintf(path, sizeof path, "%s%s.txt", ptr->basedir, name);
     Preset *base = nullptr;
-    // Refused like a missing base: its defaults apply and the reason stays in the error buffer. A cut
-    // path would name some other file, so a name that does not fit counts as missing too.
+    // Refused like a missing base: its defaults apply and the reason stays in the error buffer. A
+    // cut path would name some other file, so a name that does not fit counts as missing too.
     if (!below_base_folder(name)) {
         out_errf(ptr->err, 0, "Base preset %s is outside the base folder", name);
     } else if (n >= 0 && n < PATH_MAX_BYTES) {
@@ -79,13 +81,14 @@ void *load_base(Preset *ptr, maptable *cache, const char *name)
         base = preset_new_from_file_objman(path, ptr->vars, ptr->objman);
     }
     void *entry = base ? static_cast<void *>(base) : static_cast<void *>(preset_Missing);
-    // Without room in the cache the answer still holds; the name is merely looked for again next time.
+    // Without room in the cache the answer still holds; the name is merely looked for again next
+    // time.
     maptable_put(cache, name, entry);
     return entry;
 }
 
-// Composes DQ key = value DQ CR LF, interned. An overlong value is cut, never the closing quote and line
-// end, so the record still reads back as one setting.
+// Composes DQ key = value DQ CR LF, interned. An overlong value is cut, never the closing quote and
+// line end, so the record still reads back as one setting.
 char *key_line(Preset *ptr, const char *key, const char *value, size_t limit)
 {
     size_t keylen = strlen(key);
@@ -123,7 +126,8 @@ int write_line(Preset *ptr, const char *key, const char *value, size_t limit)
 }
 
 template <typename T>
-int set_over(Preset *ptr, const char *key, T val, const int *list, int len, int (*write)(Preset *, const char *, T))
+int set_over(Preset *ptr, const char *key, T val, const int *list, int len,
+             int (*write)(Preset *, const char *, T))
 {
     ptr->edited = 1;
     if (!ptr->children)
@@ -202,7 +206,10 @@ int preset_hastext(Preset *ptr, const char *label, int follow)
     return value_textspan(preset_get(ptr, label, follow), &start, &len);
 }
 
-char *preset_forlabel(Preset *ptr, const char *label) { return preset_forlabel_follow(ptr, label, 1); }
+char *preset_forlabel(Preset *ptr, const char *label)
+{
+    return preset_forlabel_follow(ptr, label, 1);
+}
 
 char *preset_strprop(Preset *ptr, const char *prop, const char *def_val)
 {
@@ -246,7 +253,8 @@ long double value_getld(Value *value)
     if (*p == '+' || *p == '-')
         p++;
     // Decimal notation only: words such as "inf" or "nan" are not numbers here.
-    if (!isdigit(static_cast<unsigned char>(*p)) && !(*p == '.' && isdigit(static_cast<unsigned char>(p[1]))))
+    if (!isdigit(static_cast<unsigned char>(*p)) &&
+        !(*p == '.' && isdigit(static_cast<unsigned char>(p[1]))))
         return util_getld(nullptr);
     // Nor is a hexadecimal "0x..": it reads as the decimal 0 in front of the x.
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))

@@ -17,8 +17,8 @@
 namespace {
 
 struct KeyEntry {
-    const char *key;  // interned
-    Value *value;     // null: the key was removed, or is absent from the lines
+    const char *key; // interned
+    Value *value;    // null: the key was removed, or is absent from the lines
     uint32_t hash;
 };
 
@@ -29,12 +29,12 @@ constexpr int SMALL_TABLE = 16;
 } // namespace
 
 struct KeyTable {
-    KeyEntry *entries;   // in the order keys were entered
-    int count;           // entries in use
+    KeyEntry *entries; // in the order keys were entered
+    int count;         // entries in use
     int room;
-    int live;            // entries with a Value
-    uint32_t *index;     // open addressing over the entries: position + 1, 0 for an empty slot;
-                         // null for a small table
+    int live;        // entries with a Value
+    uint32_t *index; // open addressing over the entries: position + 1, 0 for an empty slot;
+                     // null for a small table
     uint32_t mask;
     const vector *image; // lines not yet entered; null once the table is complete
     Preset *under;       // keys not entered here are this preset's; null for none
@@ -62,7 +62,8 @@ uint32_t find_slot(const KeyTable *t, const char *key, size_t len, uint32_t hash
 {
     for (uint32_t i = hash & t->mask;; i = (i + 1) & t->mask) {
         uint32_t pos = t->index[i];
-        if (!pos || (t->entries[pos - 1].hash == hash && same_key(t->entries[pos - 1].key, key, len)))
+        if (!pos ||
+            (t->entries[pos - 1].hash == hash && same_key(t->entries[pos - 1].key, key, len)))
             return i;
     }
 }
@@ -86,7 +87,8 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
     int room = t->room ? t->room * 2 : want;
     while (room < want)
         room *= 2;
-    KeyEntry *entries = static_cast<KeyEntry *>(arena_alloc(arena_of(ptr), sizeof(KeyEntry) * static_cast<size_t>(room)));
+    KeyEntry *entries = static_cast<KeyEntry *>(
+        arena_alloc(arena_of(ptr), sizeof(KeyEntry) * static_cast<size_t>(room)));
     if (!entries)
         return out_oom(ptr->err);
     if (t->count)
@@ -100,7 +102,8 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
     uint32_t slots = 32;
     while (slots < static_cast<uint32_t>(room) * 2)
         slots *= 2;
-    uint32_t *index = static_cast<uint32_t *>(arena_alloc(arena_of(ptr), sizeof(uint32_t) * static_cast<size_t>(slots)));
+    uint32_t *index = static_cast<uint32_t *>(
+        arena_alloc(arena_of(ptr), sizeof(uint32_t) * static_cast<size_t>(slots)));
     if (!index)
         return out_oom(ptr->err);
     t->index = index;

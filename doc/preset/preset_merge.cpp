@@ -12,7 +12,10 @@
 
 namespace {
 
-Preset *preset_at(vector *presets, int i) { return static_cast<Preset *>(vector_elementat(presets, i)); }
+Preset *preset_at(vector *presets, int i)
+{
+    return static_cast<Preset *>(vector_elementat(presets, i));
+}
 
 // The key's Value in the own table, or null.
 Value *own_value(Preset *ptr, const char *key) { return preset_own(ptr, key); }

@@ -68,8 +68,9 @@ int fill_chain(Preset *ptr, vector *lists)
     if (!(ptr->children = vector_pointer_init(0)))
         return out_oom(ptr->err);
     for (int i = 0; i < vector_length(lists); i++) {
-        Preset *child = preset_new_objman_base(static_cast<vector *>(vector_elementat(lists, i)), ptr->filename, ptr->vars,
-                                               0, ptr->objman, ptr->basedir);
+        Preset *child =
+            preset_new_objman_base(static_cast<vector *>(vector_elementat(lists, i)), ptr->filename,
+                                   ptr->vars, 0, ptr->objman, ptr->basedir);
         if (!child)
             return 0;
         if (vector_append_element(ptr->children, child) < 0)
@@ -113,7 +114,8 @@ Preset *preset_new_objman_base(vector *list, const char *filename, maptable *var
     return ptr;
 }
 
-Preset *preset_new_objman(vector *list, const char *filename, maptable *vars, int havechildren, ObjMan *objman)
+Preset *preset_new_objman(vector *list, const char *filename, maptable *vars, int havechildren,
+                          ObjMan *objman)
 {
     return preset_new_objman_base(list, filename, vars, havechildren, objman, nullptr);
 }
@@ -163,8 +165,8 @@ void preset_free(Preset *ptr)
 
 namespace {
 
-// Fills the name cache with the value text of the last "PresetName" record (after its "=", up to its
-// last quote); a record without a closing quote leaves it empty. 0 only when memory runs out.
+// Fills the name cache with the value text of the last "PresetName" record (after its "=", up to
+// its last quote); a record without a closing quote leaves it empty. 0 only when memory runs out.
 int cache_name(Preset *ptr)
 {
     Value *value = preset_own(ptr, "PresetName");
@@ -184,7 +186,8 @@ int cache_name(Preset *ptr)
 
 } // namespace
 
-Preset *preset_new_from_file_objman_base(const char *filename, maptable *vars, ObjMan *objman, const char *base)
+Preset *preset_new_from_file_objman_base(const char *filename, maptable *vars, ObjMan *objman,
+                                         const char *base)
 {
     int havechildren = 0;
     vector *list = openfile(filename, &havechildren, objman);
@@ -227,7 +230,8 @@ void copy_error(ObjMan *objman, char *errstr, int errlen)
 
 } // namespace
 
-Preset *preset_open_obj_base(const char *filename, char *errstr, int errlen, ObjMan *objman, const char *dir)
+Preset *preset_open_obj_base(const char *filename, char *errstr, int errlen, ObjMan *objman,
+                             const char *dir)
 {
     Preset *ptr = preset_new_from_file_objman_base(filename, nullptr, objman, dir);
     if (!ptr)

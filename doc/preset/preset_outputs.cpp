@@ -40,7 +40,8 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
         return out_errf(ptr->err, 0, "%s missing Loaded_Frequencies entries", name_of(ptr));
     int count = value_length(programs);
     if (count != value_length(freqs))
-        return out_errf(ptr->err, 0, "In %s, Loaded_Programs has %d entries, Loaded_Frequencies has %d entries",
+        return out_errf(ptr->err, 0,
+                        "In %s, Loaded_Programs has %d entries, Loaded_Frequencies has %d entries",
                         name_of(ptr), count, value_length(freqs));
     // Whole texts, however long their lists; sized to the lines, so most are on the stack (a
     // chain writes the lines of every child).
@@ -171,8 +172,11 @@ vector *preset_getfreqs(Preset *ptr)
         // Counted before the programs are repeated: a list that no output built from it could hold
         // (each entry takes at least a comma there) is never made.
         ok = value_getfreqs(&scratch, 1, nullptr);
-        size_t entries = ok ? static_cast<size_t>(vector_length(scratch.freqlist)) * static_cast<size_t>(repeat) : 0;
-        ok = ok && preset_record_fits(ptr->err, entries ? entries - 1 : 0, "Frequency list of %s", name_of(ptr));
+        size_t entries =
+            ok ? static_cast<size_t>(vector_length(scratch.freqlist)) * static_cast<size_t>(repeat)
+               : 0;
+        ok = ok && preset_record_fits(ptr->err, entries ? entries - 1 : 0, "Frequency list of %s",
+                                      name_of(ptr));
         if (scratch.freqlist)
             vector_free(scratch.freqlist);
         scratch.freqlist = nullptr;
@@ -204,7 +208,8 @@ int preset_twogen(Preset *ptr, vector *list, FILE *out)
     Out *text = out_new();
     if (!text)
         return out_oom(ptr->err);
-    int ok = freq_merge_list4(list1.get(), list2.get(), zero, text, name_of(first), name_of(second), 0, 0) >= 0 &&
+    int ok = freq_merge_list4(list1.get(), list2.get(), zero, text, name_of(first), name_of(second),
+                              0, 0) >= 0 &&
              write_text(ptr, out, out_string(text));
     out_free(text);
     return ok;
@@ -218,7 +223,8 @@ int setdays(maptable *vars, int days, Out *err)
     intmax_t first = util_getint(static_cast<const char *>(start), nullptr);
     intmax_t last;
     // A start that is no number gives no end: the caller's text is left as it is.
-    if (first == INTMAX_MIN || __builtin_add_overflow(first, static_cast<intmax_t>(days) - 1, &last))
+    if (first == INTMAX_MIN ||
+        __builtin_add_overflow(first, static_cast<intmax_t>(days) - 1, &last))
         return 1;
     char text[32];
     snprintf(text, sizeof text, "%jd", last);
@@ -227,14 +233,16 @@ int setdays(maptable *vars, int days, Out *err)
     return 1;
 }
 
-int preset_convertfromfull(vector *list, const char *fullpreset1, const char *fullpreset2, int startday)
+int preset_convertfromfull(vector *list, const char *fullpreset1, const char *fullpreset2,
+                           int startday)
 {
     Preset *first = preset_at(list, 0);
     int convert = fullpreset2 != nullptr;
     Held<Full, full_free> one(full_new(fullpreset1, first->unique, convert, first->objman));
     if (!one)
         return 0;
-    Held<Full, full_free> two(convert ? full_new(fullpreset2, first->unique, 1, first->objman) : nullptr);
+    Held<Full, full_free> two(convert ? full_new(fullpreset2, first->unique, 1, first->objman)
+                                      : nullptr);
     if (convert && !two)
         return 0;
     int days = std::max(full_days(one.get()), two ? full_days(two.get()) : 0);

@@ -21,7 +21,8 @@ int child_printcsv(Preset *ptr, FILE *out);
 
 // One frequency list line per single preset (each child of a chain). A preset without
 // "Loaded_Frequencies" has no programs and writes an empty line. A failing child does not stop the
-// others, but the answer is then 0; a line too long for a record stops all before anything is written.
+// others, but the answer is then 0; a line too long for a record stops all before anything is
+// written.
 int preset_printfreqlist(Preset *ptr, FILE *out);
 // 1 when every frequency list line of the preset (of each child of a chain) fits a record, so that
 // nothing is written when one does not; else 0 after the message of value_freqlist_fits.

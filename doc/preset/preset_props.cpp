@@ -43,28 +43,28 @@ char *derived_name(Preset *ptr)
 #define PRESET_WRITE_STR preset_set_generic_str
 #define PRESET_WRITE_STRC preset_set_generic_str
 
-#define PRESET_GETTER(kind, get, key, def) \
+#define PRESET_GETTER(kind, get, key, def)                                                         \
     PRESET_GETTYPE_##kind preset_##get(Preset *ptr) { return PRESET_READ_##kind(get, key, def); }
-#define PRESET_SETTER(kind, set, key, before) \
-    int preset_##set(Preset *ptr, PRESET_SETTYPE_##kind val, const int *list, int len) \
-    { \
-        before; \
-        return PRESET_WRITE_##kind(ptr, key, val, list, len); \
+#define PRESET_SETTER(kind, set, key, before)                                                      \
+    int preset_##set(Preset *ptr, PRESET_SETTYPE_##kind val, const int *list, int len)             \
+    {                                                                                              \
+        before;                                                                                    \
+        return PRESET_WRITE_##kind(ptr, key, val, list, len);                                      \
     }
 
-#define PRESET_PROP(kind, get, set, key, def) \
-    PRESET_GETTER(kind, get, key, def) \
+#define PRESET_PROP(kind, get, set, key, def)                                                      \
+    PRESET_GETTER(kind, get, key, def)                                                             \
     PRESET_SETTER(kind, set, key, (void)0)
 #define PRESET_PROP_OWNGET(kind, get, set, key, def) PRESET_SETTER(kind, set, key, (void)0)
-#define PRESET_PROP_RUNTIME(kind, get, set, key, def) \
-    PRESET_GETTER(kind, get, key, def) \
+#define PRESET_PROP_RUNTIME(kind, get, set, key, def)                                              \
+    PRESET_GETTER(kind, get, key, def)                                                             \
     PRESET_SETTER(kind, set, key, preset_forget_runtime(ptr))
 #define PRESET_PROP_READONLY(kind, get, set, key, def) PRESET_GETTER(kind, get, key, def)
 #include "preset_props.def"
 #undef PRESET_PROP
 
-// Read without following the base preset: a name is the preset's own. A preset without one takes the
-// name of its file and keeps it as its "PresetName", which marks it edited.
+// Read without following the base preset: a name is the preset's own. A preset without one takes
+// the name of its file and keeps it as its "PresetName", which marks it edited.
 char *preset_name(Preset *ptr)
 {
     if (ptr->name)

@@ -1,5 +1,6 @@
-// Typed settings of a preset: key lookup through the base preset, typed reads with defaults, writing one
-// key, setting over a selection of children, and one getter and setter per row of preset_props.def.
+// Typed settings of a preset: key lookup through the base preset, typed reads with defaults,
+// writing one key, setting over a selection of children, and one getter and setter per row of
+// preset_props.def.
 #ifndef DOC_PRESET_PROPS_H
 #define DOC_PRESET_PROPS_H
 
@@ -21,12 +22,14 @@
 
 // Getters: text answers are interned by the preset's manager and never freed by the caller.
 #define PRESET_PROP(kind, get, set, key, def) PRESET_GETTYPE_##kind preset_##get(Preset *ptr);
-#define PRESET_PROP_READONLY(kind, get, set, key, def) PRESET_GETTYPE_##kind preset_##get(Preset *ptr);
+#define PRESET_PROP_READONLY(kind, get, set, key, def)                                             \
+    PRESET_GETTYPE_##kind preset_##get(Preset *ptr);
 #include "preset_props.def"
 #undef PRESET_PROP
 
-// Setters: 1 or 0. On a chain the value goes into the children listed; a single preset takes it itself.
-#define PRESET_PROP(kind, get, set, key, def) \
+// Setters: 1 or 0. On a chain the value goes into the children listed; a single preset takes it
+// itself.
+#define PRESET_PROP(kind, get, set, key, def)                                                      \
     int preset_##set(Preset *ptr, PRESET_SETTYPE_##kind val, const int *list, int len);
 #include "preset_props.def"
 #undef PRESET_PROP
@@ -34,7 +37,8 @@
 // What a base-preset cache holds for a name whose file could not be read.
 extern char preset_Missing[];
 
-// Key lookup: the key's Value, from the base preset too when `follow` is set and the preset lacks it.
+// Key lookup: the key's Value, from the base preset too when `follow` is set and the preset lacks
+// it.
 Value *preset_get(Preset *ptr, const char *key, int follow);
 char *preset_forlabel(Preset *ptr, const char *label);
 char *preset_forlabel_follow(Preset *ptr, const char *label, int follow);
@@ -47,8 +51,8 @@ int preset_boolprop(Preset *ptr, const char *prop, int def_val);
 long double preset_floatprop(Preset *ptr, const char *prop, long double def_val);
 int preset_intprop(Preset *ptr, const char *prop, int def_val);
 
-// Readings of a Value's last line: INTMAX_MIN or NaN when there is no number; value_getstr copies the
-// text into `buf` (at most buflen - 1 bytes and a NUL) and answers null when the line has none.
+// Readings of a Value's last line: INTMAX_MIN or NaN when there is no number; value_getstr copies
+// the text into `buf` (at most buflen - 1 bytes and a NUL) and answers null when the line has none.
 intmax_t value_getint(Value *value);
 long double value_getld(Value *value);
 char *value_getstr(Value *value, char *buf, int buflen);

@@ -27,15 +27,15 @@ struct Reader {
     Preset_Read r;
     IO *io;
     ObjMan *objman;
-    int lineno;     // 1 + the settings accepted so far
-    int seenstart;  // a block start has been read
-    int seenline;   // a physical line has been read
+    int lineno;    // 1 + the settings accepted so far
+    int seenstart; // a block start has been read
+    int seenline;  // a physical line has been read
 };
-
 
 int oom(Reader *rd)
 {
-    // The manager's buffer gets it from the interner already; a separate message buffer needs its own.
+    // The manager's buffer gets it from the interner already; a separate message buffer needs its
+    // own.
     if (rd->r.err != objman_err(rd->objman))
         out_oom(rd->r.err);
     return 0;
@@ -102,7 +102,8 @@ int invalid_text(Reader *rd, const char *what)
 bool utf16_start(const char *line, size_t len)
 {
     const unsigned char *u = reinterpret_cast<const unsigned char *>(line);
-    return len >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || !u[0] || !u[1]);
+    return len >= 2 &&
+           ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || !u[0] || !u[1]);
 }
 
 } // namespace
@@ -147,7 +148,8 @@ long read_line(Reader *rd, size_t pos)
         int n = io_getline(rd->io, at, static_cast<int>(room));
         len += static_cast<size_t>(n);
         // Done at a line feed, at the end of the input (a short read), or at the record limit.
-        if (n == 0 || at[n - 1] == '\n' || static_cast<size_t>(n) < room - 1 || pos + len + 1 >= PRESET_LINEBUF)
+        if (n == 0 || at[n - 1] == '\n' || static_cast<size_t>(n) < room - 1 ||
+            pos + len + 1 >= PRESET_LINEBUF)
             return static_cast<long>(len);
     }
 }
@@ -291,12 +293,14 @@ int add_default_name(Reader *rd)
 {
     vector *list = rd->r.list;
     for (int i = 0; i < vector_length(list); i++)
-        if (strncmp(static_cast<const char *>(vector_elementat(list, i)), PRESETNAME_PREFIX, PRESETNAME_PREFIX_LEN) == 0)
+        if (strncmp(static_cast<const char *>(vector_elementat(list, i)), PRESETNAME_PREFIX,
+                    PRESETNAME_PREFIX_LEN) == 0)
             return 1;
     const char *start;
     int len;
     preset_default_name(rd->r.name, &start, &len);
-    // Shorten the name rather than the record: a cut-off closing quote would swallow the next record.
+    // Shorten the name rather than the record: a cut-off closing quote would swallow the next
+    // record.
     char line[1024];
     // What the NUL, the prefix and the closing quote with CR LF leave for the name.
     int room = static_cast<int>(sizeof line) - 1 - PRESETNAME_PREFIX_LEN - 3;
@@ -378,7 +382,8 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
         else if (strncasecmp(last + 1, "[/Preset]", 9) == 0)
             ok = block_end(&rd);
         else
-            ok = out_errf(err, 0, "Invalid (missing =) preset file %s on line %d", rd.r.name, rd.lineno);
+            ok = out_errf(err, 0, "Invalid (missing =) preset file %s on line %d", rd.r.name,
+                          rd.lineno);
         if (!ok)
             goto done;
     }

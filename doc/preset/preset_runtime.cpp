@@ -27,7 +27,10 @@ int64_t to_seconds(long double t)
 
 int64_t add_seconds(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
-int64_t mul_seconds(int64_t a, int64_t b) { return b != 0 && a > INT64_MAX / b ? INT64_MAX : a * b; }
+int64_t mul_seconds(int64_t a, int64_t b)
+{
+    return b != 0 && a > INT64_MAX / b ? INT64_MAX : a * b;
+}
 
 int narrow(int64_t t) { return t > INT_MAX ? INT_MAX : static_cast<int>(t); }
 
@@ -77,7 +80,8 @@ int64_t preset_runtime64(Preset *ptr)
         return ptr->childruntime = preset_internal_runtime64(ptr);
     int64_t total = 0;
     for (int i = 0; i < preset_childrencount(ptr); i++) {
-        int64_t child = preset_internal_runtime64(static_cast<Preset *>(vector_elementat(ptr->children, i)));
+        int64_t child =
+            preset_internal_runtime64(static_cast<Preset *>(vector_elementat(ptr->children, i)));
         if (child < 0) {
             total = -1;
             break;
@@ -121,8 +125,8 @@ char *preset_calcruntimestr64(Preset *ptr, int64_t runtime, const char *forever,
     if (days == 0)
         snprintf(str, PRESET_TIMEBUF, "%s%.2d:%.2d:%.2d", prefix, hours, minutes, seconds);
     else
-        snprintf(str, PRESET_TIMEBUF, "%s%lld %s %.2d:%.2d:%.2d", prefix, days, days == 1 ? "day" : "days", hours,
-                 minutes, seconds);
+        snprintf(str, PRESET_TIMEBUF, "%s%lld %s %.2d:%.2d:%.2d", prefix, days,
+                 days == 1 ? "day" : "days", hours, minutes, seconds);
     return str;
 }
 

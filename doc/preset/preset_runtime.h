@@ -1,7 +1,8 @@
 // Run times of presets, chains and selections of children, in seconds, and their texts.
 //
 // Times are computed in 64 bits, so long chains with large repeat counts keep their true length;
-// the `int` answers saturate at INT_MAX. -1 means unbounded (a run time) or no frequencies (a dwell).
+// the `int` answers saturate at INT_MAX. -1 means unbounded (a run time) or no frequencies (a
+// dwell).
 #ifndef DOC_PRESET_RUNTIME_H
 #define DOC_PRESET_RUNTIME_H
 

@@ -19,7 +19,9 @@ vector *copy_pointers(const vector *old)
         return vector_copy(old);
     vector *vec = static_cast<vector *>(xmalloc(sizeof(vector)));
     int slots = old->length > 0 ? old->length : 1;
-    char *data = vec ? static_cast<char *>(xmalloc(static_cast<size_t>(slots) * static_cast<size_t>(old->elementSize))) : nullptr;
+    char *data = vec ? static_cast<char *>(xmalloc(static_cast<size_t>(slots) *
+                                                   static_cast<size_t>(old->elementSize)))
+                     : nullptr;
     if (!data) {
         xfree(vec);
         return nullptr;
@@ -28,15 +30,17 @@ vector *copy_pointers(const vector *old)
     vec->data = data;
     vec->allocated = slots;
     if (old->length > 0)
-        memcpy(data, old->data, static_cast<size_t>(old->length) * static_cast<size_t>(old->elementSize));
+        memcpy(data, old->data,
+               static_cast<size_t>(old->length) * static_cast<size_t>(old->elementSize));
     else
         memset(data, 0, static_cast<size_t>(old->elementSize));
     return vec;
 }
 
-// A private child that shares the old child's lines and Values but has a key table of its own. Setters
-// never change a Value in place: they drop the key from the table and enter a new Value, so what
-// the old child shows stays as it was. Null when the old child's table cannot be copied this way.
+// A private child that shares the old child's lines and Values but has a key table of its own.
+// Setters never change a Value in place: they drop the key from the table and enter a new Value, so
+// what the old child shows stays as it was. Null when the old child's table cannot be copied this
+// way.
 Preset *clone_child(Preset *old)
 {
     if (!old->prefixes)
@@ -69,7 +73,8 @@ int replace_by_copy(Preset *chain, int index, Preset *old)
     if (chain->freechildren) {
         // The chain frees the lists it shows: the old list, still shown by the old child elsewhere,
         // goes to the manager, and the new one becomes the chain's instead of the child's.
-        if (!preset_retire_lines(chain, static_cast<vector *>(vector_elementat(chain->childrenlist, index))))
+        if (!preset_retire_lines(
+                chain, static_cast<vector *>(vector_elementat(chain->childrenlist, index))))
             return 0;
         mine->freelist = 0;
     }
@@ -88,7 +93,8 @@ int drop_derived_names(Preset *ptr)
         if (!child || !child->edited)
             continue;
         vector *lines = static_cast<vector *>(vector_elementat(ptr->childrenlist, i));
-        Preset *fresh = preset_new_objman_base(lines, ptr->filename, ptr->vars, 0, ptr->objman, ptr->basedir);
+        Preset *fresh =
+            preset_new_objman_base(lines, ptr->filename, ptr->vars, 0, ptr->objman, ptr->basedir);
         if (!fresh)
             return 0;
         vector_set_elementat(ptr->children, fresh, i);
@@ -113,7 +119,8 @@ Preset *preset_sharedcopy(Preset *old)
     // Both chains hold the same children from here on.
     preset_freeze(old);
     preset_freeze_children(old);
-    Preset *ptr = preset_new_objman_base(nullptr, old->filename, old->vars, 0, old->objman, old->basedir);
+    Preset *ptr =
+        preset_new_objman_base(nullptr, old->filename, old->vars, 0, old->objman, old->basedir);
     if (!ptr)
         return nullptr;
     ptr->children = copy_pointers(old->children);
@@ -166,7 +173,8 @@ Preset *preset_namedchild(Preset *chain, int index)
     if (!child || child->name)
         return child;
     // Cached from the child's own record, the name is the same in every state sharing the child.
-    if (preset_get(child, "PresetName", 0) && (child->name = preset_forlabel_follow(child, "PresetName", 0)))
+    if (preset_get(child, "PresetName", 0) &&
+        (child->name = preset_forlabel_follow(child, "PresetName", 0)))
         return child;
     // Otherwise reading the name writes one into the child, which must be this chain's own first.
     if (!preset_unshare_child(chain, index))

@@ -12,7 +12,10 @@
 
 const char *preset_lasterror(Preset *ptr) { return out_string(ptr->err); }
 
-int preset_err(Preset *ptr, const char *err, int printerrno) { return out_err(ptr->err, err, printerrno); }
+int preset_err(Preset *ptr, const char *err, int printerrno)
+{
+    return out_err(ptr->err, err, printerrno);
+}
 
 namespace {
 
@@ -22,7 +25,6 @@ int collect_value(Value *value, void *context)
     *(*next)++ = value;
     return 0;
 }
-
 
 // A key as the writer orders it: precedence, the first two runs of digits, then the bytes.
 struct KeyOrder {
@@ -70,10 +72,7 @@ bool in_key_order(const vector *lines)
 }
 
 // "List5" is kept in memory for merging but is never part of a written file.
-bool never_written(const char *line)
-{
-    return line[0] && strncasecmp(line + 1, "List5=", 6) == 0;
-}
+bool never_written(const char *line) { return line[0] && strncasecmp(line + 1, "List5=", 6) == 0; }
 
 // An unedited preset is its line list: when that is in key order it is written as it stands.
 int print_image(Preset *ptr, IO *io)
@@ -114,7 +113,8 @@ int preset_print_io(Preset *ptr, IO *io)
         return out_oom(ptr->err);
     Value **next = values;
     preset_each_value(ptr, collect_value, &next);
-    std::sort(values, values + count, [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
+    std::sort(values, values + count,
+              [](const Value *a, const Value *b) { return value_compare(a, b) < 0; });
     int ok = 1;
     for (int i = 0; ok && i < count; i++)
         // "List5" is kept in memory for merging but is never part of a written file.
@@ -137,7 +137,8 @@ int print_marker(Preset *ptr, IO *io, const char *line)
 
 int preset_writeone_io(Preset *ptr, IO *io)
 {
-    return print_marker(ptr, io, "\"[Preset]\"\r\n") && preset_print_io(ptr, io) && print_marker(ptr, io, "\"[/Preset]\"\r\n");
+    return print_marker(ptr, io, "\"[Preset]\"\r\n") && preset_print_io(ptr, io) &&
+           print_marker(ptr, io, "\"[/Preset]\"\r\n");
 }
 
 namespace {
@@ -234,9 +235,12 @@ int write_saved_content(Preset *ptr, IO *io)
 bool has_records(Preset *ptr)
 {
     // Stops at the first such key; a table that cannot be completed counts as holding none.
-    return preset_each_value(ptr, [](Value *v, void *) {
-        return value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0 ? 1 : 0;
-    }, nullptr) > 0;
+    return preset_each_value(
+               ptr,
+               [](Value *v, void *) {
+                   return value_length(v) > 0 && strcasecmp(value_prefix(v), "List5") != 0 ? 1 : 0;
+               },
+               nullptr) > 0;
 }
 
 // The reader refuses a file without blocks and an empty first or last block (inner blocks may be
@@ -244,12 +248,15 @@ bool has_records(Preset *ptr)
 int check_readable(Preset *ptr, const char *filename)
 {
     if (!ptr->children)
-        return has_records(ptr) ? 1 : out_errf(ptr->err, 0, "Unable to save %s: the preset is empty", filename);
+        return has_records(ptr)
+                   ? 1
+                   : out_errf(ptr->err, 0, "Unable to save %s: the preset is empty", filename);
     int count = vector_length(ptr->children);
     if (count == 0)
         return out_errf(ptr->err, 0, "Unable to save %s: the chain has no presets", filename);
     if (!has_records(static_cast<Preset *>(vector_elementat(ptr->children, 0))))
-        return out_errf(ptr->err, 0, "Unable to save %s: its first child preset is empty", filename);
+        return out_errf(ptr->err, 0, "Unable to save %s: its first child preset is empty",
+                        filename);
     if (!has_records(static_cast<Preset *>(vector_elementat(ptr->children, count - 1))))
         return out_errf(ptr->err, 0, "Unable to save %s: its last child preset is empty", filename);
     return 1;

@@ -9,8 +9,7 @@
 #include "value_text.h"
 #include "xmalloc.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t TEMPLATE_PIECE = 10240;
 
@@ -23,9 +22,11 @@ struct Sink {
 
 const char *lookup(const Template *templ, const char *name)
 {
-    if (!templ->variables) return nullptr;
+    if (!templ->variables)
+        return nullptr;
     void *value;
-    return maptable_find(templ->variables, name, &value) ? static_cast<const char *>(value) : nullptr;
+    return maptable_find(templ->variables, name, &value) ? static_cast<const char *>(value)
+                                                         : nullptr;
 }
 
 int expand(const Template *templ, const char *cur, int length, const Sink &sink)
@@ -37,8 +38,10 @@ int expand(const Template *templ, const char *cur, int length, const Sink &sink)
         const char *ref =
             template_findtoken(templ, cur, static_cast<int>(end - cur), name, &toklen);
         const char *stop = ref ? ref : end;
-        if (stop > cur && !sink.text(sink.context, cur, static_cast<size_t>(stop - cur))) return 0;
-        if (!ref) return 1;
+        if (stop > cur && !sink.text(sink.context, cur, static_cast<size_t>(stop - cur)))
+            return 0;
+        if (!ref)
+            return 1;
         const char *value = lookup(templ, name);
         if (value ? !sink.text(sink.context, value, strlen(value))
                   : !sink.missing(sink.context, name))
@@ -52,10 +55,7 @@ int out_text(void *context, const char *text, size_t len)
     return out_write(static_cast<Out *>(context), text, static_cast<int>(len)) >= 0;
 }
 
-int out_missing(void *, char *)
-{
-    return 1;
-}
+int out_missing(void *, char *) { return 1; }
 
 // The notes are one record: an expansion that outgrows it stops there instead of filling memory.
 struct NotesSink {
@@ -94,13 +94,17 @@ int file_missing(void *context, char *name)
 int read_template(Preset *ptr, Out *text, const char *name)
 {
     Held<FILE, fclose> file(readfile_open(name, ptr->err, "Unable to open template file %s", 0));
-    if (!file) return 0;
+    if (!file)
+        return 0;
     Held<char, xfree> piece(static_cast<char *>(xmalloc(TEMPLATE_PIECE)));
-    if (!piece) return out_oom(ptr->err);
+    if (!piece)
+        return out_oom(ptr->err);
     size_t n;
     while ((n = fread(piece.get(), 1, TEMPLATE_PIECE - 1, file.get())) > 0)
-        if (out_write(text, piece.get(), static_cast<int>(n)) < 0) return out_oom(ptr->err);
-    if (ferror(file.get())) return out_err(ptr->err, "Error reading template", 1);
+        if (out_write(text, piece.get(), static_cast<int>(n)) < 0)
+            return out_oom(ptr->err);
+    if (ferror(file.get()))
+        return out_err(ptr->err, "Error reading template", 1);
     return 1;
 }
 
@@ -113,7 +117,8 @@ int put_current_notes(Preset *ptr, char *notes)
     // A map that does not copy its values gets the manager's copy, never the scratch buffer.
     const char *value =
         ptr->vars->mt_contains_strings ? notes : objman_add_string(ptr->objman, notes);
-    if (!value) return 0;
+    if (!value)
+        return 0;
     if (maptable_put(ptr->vars, "Preset_Notes", const_cast<char *>(value)) == MAPTABLE_FAILED)
         return out_oom(ptr->err);
     return 1;
@@ -124,7 +129,8 @@ int put_current_notes(Preset *ptr, char *notes)
 Template *template_create(maptable *variables)
 {
     Template *templ = static_cast<Template *>(xcalloc(1, sizeof(Template)));
-    if (!templ) return nullptr;
+    if (!templ)
+        return nullptr;
     templ->variables = variables;
     memcpy(templ->prefix, "$(", sizeof templ->prefix);
     templ->suffix = ')';
@@ -133,28 +139,29 @@ Template *template_create(maptable *variables)
 
 void template_setdelimiter(Template *templ, const char *delimiter)
 {
-    if (!delimiter || strlen(delimiter) != 3) return;
+    if (!delimiter || strlen(delimiter) != 3)
+        return;
     templ->prefix[0] = delimiter[0];
     templ->prefix[1] = delimiter[1];
     templ->prefix[2] = '\0';
     templ->suffix = delimiter[2];
 }
 
-void template_free(Template *templ)
-{
-    xfree(templ);
-}
+void template_free(Template *templ) { xfree(templ); }
 
 const char *template_strnstr(const char *hay, int length, const char *needle)
 {
     size_t n = strlen(needle);
-    if (n == 0) return hay;
+    if (n == 0)
+        return hay;
     for (const char *end = hay + (length > 0 ? length : 0); static_cast<size_t>(end - hay) >= n;
          hay++) {
         hay = static_cast<const char *>(
             memchr(hay, needle[0], static_cast<size_t>(end - hay) - n + 1));
-        if (!hay) return nullptr;
-        if (memcmp(hay, needle, n) == 0) return hay;
+        if (!hay)
+            return nullptr;
+        if (memcmp(hay, needle, n) == 0)
+            return hay;
     }
     return nullptr;
 }
@@ -166,11 +173,13 @@ const char *template_findtoken(const Template *templ, const char *cur, int lengt
     size_t prefixlen = strlen(templ->prefix);
     while (cur < end) {
         const char *start = template_strnstr(cur, static_cast<int>(end - cur), templ->prefix);
-        if (!start) return nullptr;
+        if (!start)
+            return nullptr;
         const char *namestart = start + prefixlen;
         const void *close = memchr(namestart, templ->suffix, static_cast<size_t>(end - namestart));
         // Without a closing character further on, no later prefix can start a reference either.
-        if (!close) return nullptr;
+        if (!close)
+            return nullptr;
         size_t namelen = static_cast<size_t>(static_cast<const char *>(close) - namestart);
         if (namelen < TEMPLATE_NAMESIZE) {
             memcpy(name, namestart, namelen);
@@ -187,7 +196,8 @@ int template_writestring(Template *templ, const char *cur, int length, Out *out,
                          int template_appendNull)
 {
     Sink sink{out_text, out_missing, out};
-    if (!expand(templ, cur, length, sink)) return 0;
+    if (!expand(templ, cur, length, sink))
+        return 0;
     return !template_appendNull || out_write(out, "", 1) >= 0;
 }
 
@@ -207,7 +217,8 @@ int preset_settemplate(Preset *ptr, const char *templatestr)
     }
     // The caller's text may not outlive the preset; the manager's copy does.
     char *copy = objman_add_string(ptr->objman, templatestr);
-    if (!copy) return 0;
+    if (!copy)
+        return 0;
     ptr->templatestr = copy;
     return 1;
 }
@@ -215,7 +226,8 @@ int preset_settemplate(Preset *ptr, const char *templatestr)
 void preset_setvars(Preset *ptr, maptable *vars)
 {
     ptr->vars = vars;
-    if (!vars) return;
+    if (!vars)
+        return;
     void *path;
     if (maptable_find(vars, "template", &path) && path)
         preset_settemplate(ptr, static_cast<const char *>(path));
@@ -223,45 +235,62 @@ void preset_setvars(Preset *ptr, maptable *vars)
 
 int gettemplate(Preset *ptr, Out **outptr, const char *name)
 {
-    if (!name || !*name) return 1;
-    if (!*outptr && !(*outptr = out_new())) return out_oom(ptr->err);
+    if (!name || !*name)
+        return 1;
+    if (!*outptr && !(*outptr = out_new()))
+        return out_oom(ptr->err);
     return read_template(ptr, *outptr, name);
 }
 
 int maketemplate(Preset *ptr)
 {
     // A path that is set but empty names no template: the notes stay as they are.
-    if (!ptr->templatestr || !*ptr->templatestr) return 1;
-    if (!ptr->vars) return out_err(ptr->err, "No variables specifed for template", 0);
+    if (!ptr->templatestr || !*ptr->templatestr)
+        return 1;
+    if (!ptr->vars)
+        return out_err(ptr->err, "No variables specifed for template", 0);
     Held<char, xfree> current(static_cast<char *>(xmalloc(VALUE_TEXTBUF)));
     Held<Out, out_free> text(out_new());
-    if (!text) return out_oom(ptr->err);
-    if (!read_template(ptr, text.get(), ptr->templatestr)) return 0;
+    if (!text)
+        return out_oom(ptr->err);
+    if (!read_template(ptr, text.get(), ptr->templatestr))
+        return 0;
     // Failing without a reason would leave the caller with an empty message.
     if (text.get()->pos == 0)
         return out_errf(ptr->err, 0, "Template file %s is empty", ptr->templatestr);
-    if (!current) return out_oom(ptr->err);
+    if (!current)
+        return out_oom(ptr->err);
     Held<Template, template_free> templ(template_create(ptr->vars));
-    if (!templ) return out_oom(ptr->err);
+    if (!templ)
+        return out_oom(ptr->err);
     Held<Out, out_free> line(out_new());
-    if (!line) return out_oom(ptr->err);
-    if (!put_current_notes(ptr, current.get())) return 0;
+    if (!line)
+        return out_oom(ptr->err);
+    if (!put_current_notes(ptr, current.get()))
+        return 0;
     NotesSink sink{line.get(), false};
     bool built = out_writestr(line.get(), "\"Preset_Notes=") >= 0 &&
-                 expand(templ.get(), out_string(text.get()), text.get()->pos, Sink{notes_text, out_missing, &sink}) &&
+                 expand(templ.get(), out_string(text.get()), text.get()->pos,
+                        Sink{notes_text, out_missing, &sink}) &&
                  out_writestr(line.get(), "\"\r\n") >= 0;
-    if (!preset_record_fits(ptr->err, sink.toolong ? SIZE_MAX : static_cast<size_t>(line.get()->pos),
+    if (!preset_record_fits(ptr->err,
+                            sink.toolong ? SIZE_MAX : static_cast<size_t>(line.get()->pos),
                             "Notes from template %s", ptr->templatestr))
         return 0;
-    if (!built) return out_oom(ptr->err);
+    if (!built)
+        return out_oom(ptr->err);
     // Texts end at a NUL byte: the notes would be cut there.
     if (memchr(out_string(line.get()), '\0', static_cast<size_t>(line.get()->pos)))
-        return out_errf(ptr->err, 0, "Template %s puts a NUL byte into the notes", ptr->templatestr);
-    // The notes value ends at its first double quote when read back: one inside would corrupt the file.
+        return out_errf(ptr->err, 0, "Template %s puts a NUL byte into the notes",
+                        ptr->templatestr);
+    // The notes value ends at its first double quote when read back: one inside would corrupt the
+    // file.
     const char *notes = out_string(line.get()) + strlen("\"Preset_Notes=");
     if (strchr(notes, '"') != out_string(line.get()) + line.get()->pos - 3)
-        return out_errf(ptr->err, 0, "Template %s puts a double quote into the notes", ptr->templatestr);
-    if (!preset_replaceprefix(ptr, "Preset_Notes", out_string(line.get()))) return 0;
+        return out_errf(ptr->err, 0, "Template %s puts a double quote into the notes",
+                        ptr->templatestr);
+    if (!preset_replaceprefix(ptr, "Preset_Notes", out_string(line.get())))
+        return 0;
     ptr->comment = nullptr;
     return 1;
 }

@@ -8,6 +8,8 @@
 #include "xmalloc.h"
 
 // Generated from the list of legacy keys; later pairs win where a legacy key repeats.
+// One pair a line, as generated.
+// clang-format off
 const char *const keynames[2 * KEYNAMES_PAIRS + 2] = {
     "AlwaysOverwriteChannels", "Always_Overwrite_Channels",
     "BFB, Threshold", "BFB_Threshold",
@@ -243,6 +245,7 @@ const char *const keynames[2 * KEYNAMES_PAIRS + 2] = {
     "Text44(3)", "Gating_mS_Off",
     nullptr, nullptr,
 };
+// clang-format on
 
 namespace {
 
@@ -266,7 +269,8 @@ maptable *getkeynames(void)
     if (!keyname_map)
         return nullptr;
     for (int i = 0; keynames[i]; i += 2)
-        if (maptable_put(keyname_map, keynames[i], const_cast<char *>(keynames[i + 1])) == MAPTABLE_FAILED)
+        if (maptable_put(keyname_map, keynames[i], const_cast<char *>(keynames[i + 1])) ==
+            MAPTABLE_FAILED)
             return keyname_err();
     return keyname_map;
 }

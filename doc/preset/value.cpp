@@ -8,7 +8,8 @@
 namespace {
 
 // Keys written first, in this order; every other key comes after them.
-const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation", nullptr};
+const char *const order[] = {"Base_Preset", "PresetName", "Padlock", "AmplitudeModulation",
+                             nullptr};
 const int last_prefix_val = sizeof order / sizeof order[0];
 
 // Four names only: comparing is cheaper than hashing the key.
@@ -78,8 +79,11 @@ int value_append(Value *value, const char *str)
     } else if (value->count == value->room) {
         // Most keys have one line; the few that gather many double their array in the arena.
         int room = value->room < 4 ? 4 : value->room * 2;
-        const char **lines = room > (1 << 28) ? nullptr
-                             : static_cast<const char **>(objman_alloc(value->preset->objman, sizeof(char *) * static_cast<size_t>(room)));
+        const char **lines =
+            room > (1 << 28)
+                ? nullptr
+                : static_cast<const char **>(objman_alloc(
+                      value->preset->objman, sizeof(char *) * static_cast<size_t>(room)));
         if (!lines)
             return 0;
         memcpy(lines, value->lines, sizeof(char *) * static_cast<size_t>(value->count));

@@ -74,7 +74,10 @@ char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check)
     return buf;
 }
 
-char *value_appendstring(Value *ptr, char *buf, char *endbuf) { return value_appendstring_check(ptr, buf, endbuf, 0); }
+char *value_appendstring(Value *ptr, char *buf, char *endbuf)
+{
+    return value_appendstring_check(ptr, buf, endbuf, 0);
+}
 
 namespace {
 
@@ -153,18 +156,21 @@ int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
     unsigned long long bound = 0, total;
     for (int i = 0; i < value_length(ptr); i++)
         bound += 2 * strlen(line_at(ptr, i)) + 1;
-    if (!__builtin_mul_overflow(bound, static_cast<unsigned long long>(repeat), &total) && total <= PRESET_RECORD_MAX)
+    if (!__builtin_mul_overflow(bound, static_cast<unsigned long long>(repeat), &total) &&
+        total <= PRESET_RECORD_MAX)
         return 1;
     total = 0;
     for (int i = 0; i < value_length(ptr) && total <= PRESET_RECORD_MAX; i++) {
         unsigned long long copies;
-        if (__builtin_mul_overflow(strlen(plain_text_at(ptr, i, text)) + 1, static_cast<unsigned long long>(repeat), &copies))
+        if (__builtin_mul_overflow(strlen(plain_text_at(ptr, i, text)) + 1,
+                                   static_cast<unsigned long long>(repeat), &copies))
             copies = ~0ULL / 2;
         total += copies;
     }
     // No comma before the first copy.
     const char *name = ptr->preset->filename;
-    return preset_record_fits(ptr->preset->err, total ? total - 1 : 0, "Frequency list of %s", name ? name : "");
+    return preset_record_fits(ptr->preset->err, total ? total - 1 : 0, "Frequency list of %s",
+                              name ? name : "");
 }
 
 } // namespace
@@ -191,7 +197,8 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out)
         const char *plain = plain_text_at(ptr, i, text);
         size_t len = strlen(plain);
         for (int r = 0; r < repeat; r++)
-            if (((i > 0 || r > 0) && !write_bytes(ptr, out, ",", 1)) || !write_bytes(ptr, out, plain, len))
+            if (((i > 0 || r > 0) && !write_bytes(ptr, out, ",", 1)) ||
+                !write_bytes(ptr, out, plain, len))
                 return 0;
     }
     return write_bytes(ptr, out, "\r\n", 2);
@@ -216,7 +223,8 @@ int parse_line(Value *ptr, char *text, vector *freqs)
         if (first)
             freq_setfirst(freq);
         first = false;
-        if ((freqs && vector_append_pointer(freqs, freq) < 0) || vector_append_pointer(ptr->freqlist, freq) < 0)
+        if ((freqs && vector_append_pointer(freqs, freq) < 0) ||
+            vector_append_pointer(ptr->freqlist, freq) < 0)
             return out_oom(err);
         if (!comma)
             return 1;
@@ -254,7 +262,8 @@ int value_getfreqs(Value *ptr, int repeat, vector *freqs)
     for (int i = 0; i < value_length(ptr); i++)
         for (const char *s = line_at(ptr, i); (s = strchr(s, ',')); s++)
             pieces += pieces < (1 << 20);
-    if (!(ptr->freqlist = vector_pointer_init(pieces + value_length(ptr))) || vector_setlength(ptr->freqlist, 0) < 0)
+    if (!(ptr->freqlist = vector_pointer_init(pieces + value_length(ptr))) ||
+        vector_setlength(ptr->freqlist, 0) < 0)
         return out_oom(err);
     // The entries are kept (also those parsed before a failure), so the manager must free them.
     if (!ptr->kept) {

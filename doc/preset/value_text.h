@@ -23,7 +23,7 @@ class LineScratch {
     char local[2048];
     char *heap = nullptr;
 
-public:
+  public:
     const size_t size;
     char *data;
     explicit LineScratch(const Value *ptr) : size(value_textroom(ptr))
@@ -47,23 +47,24 @@ char *value_appendstringat_check(Value *ptr, int i, char *buf, char *endbuf, int
 char *value_appendstring(Value *ptr, char *buf, char *endbuf);
 char *value_appendstring_check(Value *ptr, char *buf, char *endbuf, int check);
 
-// Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes, and may be `src` itself) without
-// the default dwells "=180" of its entries; answers `dst`.
+// Copies `src` to `dst` (which holds at least strlen(src) + 1 bytes, and may be `src` itself)
+// without the default dwells "=180" of its entries; answers `dst`.
 char *rmdwell(const char *src, char *dst);
 
 // Both answer 1, or 0 with "Out of memory" or "Write error" in the preset's error buffer.
 // The value texts of all lines, with nothing between them.
 int value_printvalue(Value *ptr, FILE *out);
-// Every line's entries without default dwells, each line `repeat` times, all comma-separated, CR LF.
-// A line longer than a record can hold is refused before anything is written (value_freqlist_fits).
+// Every line's entries without default dwells, each line `repeat` times, all comma-separated, CR
+// LF. A line longer than a record can hold is refused before anything is written
+// (value_freqlist_fits).
 int value_printfreqlist(Value *ptr, int repeat, FILE *out);
 // 1 when that line fits a record; else 0 after "Frequency list of <file> is longer than the record
 // limit of 2097151 bytes".
 int value_freqlist_fits(Value *ptr, int repeat);
 
-// Parses the entries of all lines once into `freqlist`, and appends them to `freqs` when given, each
-// line's block `repeat` times. A second parse of the same Value is an internal error. When a piece
-// cannot be parsed the call fails and `freqlist` keeps the entries parsed before it.
+// Parses the entries of all lines once into `freqlist`, and appends them to `freqs` when given,
+// each line's block `repeat` times. A second parse of the same Value is an internal error. When a
+// piece cannot be parsed the call fails and `freqlist` keeps the entries parsed before it.
 int value_getfreqs(Value *ptr, int repeat, vector *freqs);
 // The parsed entries, parsing them on the first request; null when that parse fails.
 vector *value_getfreqlist(Value *ptr);

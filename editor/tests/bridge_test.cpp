@@ -34,12 +34,12 @@ class BridgeTest : public WindowTestCase {
         return writeFile(dir, name, presetText({records}));
     }
 
-private slots:
+  private slots:
     void selectionShowsSharedValuesOnly()
     {
         Form1 *form = windowOn(dir, {{"PresetName=A", "Out1_Amplitude=5", "Padlock=1"},
-                                {"PresetName=B", "Out1_Amplitude=7", "Padlock=0"},
-                                {"PresetName=C", "Out1_Amplitude=5", "Padlock=1"}});
+                                     {"PresetName=B", "Out1_Amplitude=7", "Padlock=0"},
+                                     {"PresetName=C", "Out1_Amplitude=5", "Padlock=1"}});
         auto *selectionLabel = widget<QLabel>(form, "selectionLabel");
         auto *presetNameText = widget<QLineEdit>(form, "presetNameText");
         QVERIFY(!presetGroup(form)->isEnabled());
@@ -282,11 +282,15 @@ private slots:
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("children");
-        QTest::newRow("empty") << "" << "Nothing in ClipBoard" << 2;
-        QTest::newRow("blank") << " \r\n\t" << "Nothing in ClipBoard" << 2;
-        QTest::newRow("plain text") << "hello world" << "No presets in ClipBoard" << 2;
+        QTest::newRow("empty") << ""
+                               << "Nothing in ClipBoard" << 2;
+        QTest::newRow("blank") << " \r\n\t"
+                               << "Nothing in ClipBoard" << 2;
+        QTest::newRow("plain text") << "hello world"
+                                    << "No presets in ClipBoard" << 2;
         QTest::newRow("without the last line end")
-            << "\"[Preset]\"\r\n\"PresetName=X\"\r\n\"[/Preset]\"" << "" << 3;
+            << "\"[Preset]\"\r\n\"PresetName=X\"\r\n\"[/Preset]\""
+            << "" << 3;
     }
 
     void pasteTellsWhatTheClipboardHolds()
@@ -339,7 +343,8 @@ private slots:
         QWidget *viewport = presetsList(form)->viewport();
         QMimeData text;
         text.setText(QStringLiteral("hello"));
-        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton,
+                                Qt::NoModifier);
         QApplication::sendEvent(viewport, &refused);
         QVERIFY(!refused.isAccepted());
 

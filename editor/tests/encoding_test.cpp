@@ -15,10 +15,7 @@
 
 namespace {
 
-QString decoded(const QByteArray &bytes)
-{
-    return eightbit::decode(bytes.constData());
-}
+QString decoded(const QByteArray &bytes) { return eightbit::decode(bytes.constData()); }
 
 QByteArray encoded(const QString &text)
 {
@@ -60,7 +57,7 @@ class EncodingTest : public WindowTestCase {
         return form;
     }
 
-private slots:
+  private slots:
     void everyByteReadsAsACharacterAndWritesBack()
     {
         for (int b = 1; b <= 0xff; b++) {

@@ -2,10 +2,7 @@
 // is recorded as unanswered so that the test fails.
 #include "faketoolkit.h"
 
-void FakeToolkit::reset()
-{
-    *this = FakeToolkit{};
-}
+void FakeToolkit::reset() { *this = FakeToolkit{}; }
 
 QString FakeToolkit::openFileDialog(QWidget *, const FileDialogRequest &request)
 {

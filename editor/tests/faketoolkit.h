@@ -7,7 +7,7 @@
 #include <QList>
 
 class FakeToolkit : public Toolkit {
-public:
+  public:
     // Scripted answers, taken in order; an empty path or list cancels the dialog.
     QStringList openFileAnswers;
     QList<QStringList> openFilesAnswers;

@@ -30,7 +30,7 @@ class FindTest : public WindowTestCase {
         QTest::keyClicks(widget<FindBar>(form, "findBar")->field, text);
     }
 
-private slots:
+  private slots:
     void typingSelectsTheNamesThatHoldTheText()
     {
         Form1 *form = chain();
@@ -68,9 +68,11 @@ private slots:
         form->findCommand();
         type(form, QStringLiteral("alph"));
         QCOMPARE(presetsList(form)->currentRow(), 0);
-        const QList<std::pair<int, int>> steps = {
-            {Qt::NoModifier, 2}, {Qt::NoModifier, 4}, {Qt::NoModifier, 0}, // round to the first
-            {Qt::ShiftModifier, 4}, {Qt::ShiftModifier, 2}};
+        const QList<std::pair<int, int>> steps = {{Qt::NoModifier, 2},
+                                                  {Qt::NoModifier, 4},
+                                                  {Qt::NoModifier, 0}, // round to the first
+                                                  {Qt::ShiftModifier, 4},
+                                                  {Qt::ShiftModifier, 2}};
         for (const auto &[modifier, row] : steps) {
             QTest::keyClick(findBar->field, Qt::Key_Return, Qt::KeyboardModifiers(modifier));
             QCOMPARE(presetsList(form)->currentRow(), row);

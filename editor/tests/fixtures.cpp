@@ -50,10 +50,7 @@ void startScript(const QString &exeFolder)
     app::setToolkit(&fake());
 }
 
-void WindowTestCase::init()
-{
-    startScript(dir.path());
-}
+void WindowTestCase::init() { startScript(dir.path()); }
 
 void WindowTestCase::cleanup()
 {
@@ -134,10 +131,7 @@ void clickRow(Form1 *form, int row, Qt::KeyboardModifiers modifiers)
                       list->visualItemRect(list->item(row)).center());
 }
 
-PresetList *presetsList(const Form1 *form)
-{
-    return widget<PresetList>(form, "presetsList");
-}
+PresetList *presetsList(const Form1 *form) { return widget<PresetList>(form, "presetsList"); }
 
 QStringList listNames(const Form1 *form)
 {

@@ -17,10 +17,10 @@ FakeToolkit &fake();
 class WindowTestCase : public QObject {
     Q_OBJECT
 
-protected:
+  protected:
     QTemporaryDir dir;
 
-protected slots:
+  protected slots:
     void init();
     void cleanup();
 };

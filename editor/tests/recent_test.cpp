@@ -14,7 +14,7 @@ namespace {
 
 // The menu's drawing options, which say how an item looks.
 class ProbeMenu : public RecentMenu {
-public:
+  public:
     using RecentMenu::initStyleOption;
 };
 
@@ -46,7 +46,7 @@ class RecentTest : public WindowTestCase {
         return writeFile(dir, name, presetText(numberedChildren(2)));
     }
 
-private slots:
+  private slots:
     void init()
     {
         WindowTestCase::init();
@@ -126,10 +126,12 @@ private slots:
         probe.fill();
         QStyleOptionMenuItem look;
         probe.initStyleOption(&look, itemFor(&probe, gone));
-        QCOMPARE(look.palette.color(QPalette::Text), look.palette.color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(look.palette.color(QPalette::Text),
+                 look.palette.color(QPalette::Disabled, QPalette::Text));
         QVERIFY(itemFor(&probe, gone)->isEnabled());
         probe.initStyleOption(&look, itemFor(&probe, kept));
-        QVERIFY(look.palette.color(QPalette::Text) != look.palette.color(QPalette::Disabled, QPalette::Text));
+        QVERIFY(look.palette.color(QPalette::Text) !=
+                look.palette.color(QPalette::Disabled, QPalette::Text));
 
         Form1 *form = Form1::newForm();
         widget<RecentMenu>(form, "openRecentMenu")->fill();

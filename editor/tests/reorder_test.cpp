@@ -22,7 +22,8 @@ enum class Spot { TopOf, BottomOf, BelowAll };
 QPoint pointAt(const Form1 *form, Spot spot, int row)
 {
     const QListWidget *list = presetsList(form);
-    const QRect rect = list->visualItemRect(list->item(spot == Spot::BelowAll ? list->count() - 1 : row));
+    const QRect rect =
+        list->visualItemRect(list->item(spot == Spot::BelowAll ? list->count() - 1 : row));
     switch (spot) {
     case Spot::TopOf:
         return {rect.center().x(), rect.top() + 2};
@@ -38,9 +39,11 @@ QPoint pointAt(const Form1 *form, Spot spot, int row)
 bool dragAndDrop(Form1 *form, const QMimeData *data, QPoint point)
 {
     QWidget *viewport = presetsList(form)->viewport();
-    QDragEnterEvent enter(point, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(point, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(point, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     if (!move.isAccepted())
         return false;
@@ -62,7 +65,7 @@ Q_DECLARE_METATYPE(Spot)
 class ReorderTest : public WindowTestCase {
     Q_OBJECT
 
-private slots:
+  private slots:
     void dragMovesTheSelection_data()
     {
         QTest::addColumn<QList<int>>("selection");
@@ -70,17 +73,21 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<int>>("selected");
-        QTest::newRow("to the start") << QList<int>{3, 4} << Spot::TopOf << 0
-                                      << QStringList{"C3", "C4", "C0", "C1", "C2"} << QList<int>{0, 1};
-        QTest::newRow("down, after a row") << QList<int>{0} << Spot::BottomOf << 2
-                                           << QStringList{"C1", "C2", "C0", "C3", "C4"} << QList<int>{2};
+        QTest::newRow("to the start")
+            << QList<int>{3, 4} << Spot::TopOf << 0 << QStringList{"C3", "C4", "C0", "C1", "C2"}
+            << QList<int>{0, 1};
+        QTest::newRow("down, after a row")
+            << QList<int>{0} << Spot::BottomOf << 2 << QStringList{"C1", "C2", "C0", "C3", "C4"}
+            << QList<int>{2};
         QTest::newRow("apart, into the middle")
             << QList<int>{0, 4} << Spot::BottomOf << 1 << QStringList{"C1", "C0", "C4", "C2", "C3"}
             << QList<int>{1, 2};
-        QTest::newRow("below the last row") << QList<int>{1, 3} << Spot::BelowAll << 0
-                                            << QStringList{"C0", "C2", "C4", "C1", "C3"} << QList<int>{3, 4};
-        QTest::newRow("onto itself") << QList<int>{1, 2} << Spot::TopOf << 2
-                                     << QStringList{"C0", "C1", "C2", "C3", "C4"} << QList<int>{1, 2};
+        QTest::newRow("below the last row")
+            << QList<int>{1, 3} << Spot::BelowAll << 0 << QStringList{"C0", "C2", "C4", "C1", "C3"}
+            << QList<int>{3, 4};
+        QTest::newRow("onto itself")
+            << QList<int>{1, 2} << Spot::TopOf << 2 << QStringList{"C0", "C1", "C2", "C3", "C4"}
+            << QList<int>{1, 2};
     }
 
     void dragMovesTheSelection()
@@ -141,8 +148,8 @@ private slots:
         QVERIFY(!form->edited);
 
         QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(
-            writeFile(dir, QStringLiteral("x.txt"), presetText({{QStringLiteral("PresetName=X")}})))});
+        files.setUrls({QUrl::fromLocalFile(writeFile(
+            dir, QStringLiteral("x.txt"), presetText({{QStringLiteral("PresetName=X")}})))});
         QVERIFY(dragAndDrop(form, &files, pointAt(form, Spot::TopOf, 0)));
         QCOMPARE(listNames(form), (QStringList{"C0", "X", "C1", "C2"}));
     }

@@ -25,11 +25,18 @@ using Reader = std::function<QString(Doc *, int)>;
 const QHash<QString, Reader> &readers()
 {
 #define NUMBER(name, key)                                                                          \
-    {QStringLiteral(name), [](Doc *d, int i) { return formatNumber(doc_##key##at(d, i)); }}
+    {                                                                                              \
+        QStringLiteral(name), [](Doc *d, int i) { return formatNumber(doc_##key##at(d, i)); }      \
+    }
 #define WHOLE(name, key)                                                                           \
-    {QStringLiteral(name), [](Doc *d, int i) { return QString::number(doc_##key##at(d, i)); }}
+    {                                                                                              \
+        QStringLiteral(name), [](Doc *d, int i) { return QString::number(doc_##key##at(d, i)); }   \
+    }
 #define TEXT(name, key)                                                                            \
-    {QStringLiteral(name), [](Doc *d, int i) { return QString::fromLatin1(doc_##key##at(d, i)); }}
+    {                                                                                              \
+        QStringLiteral(name),                                                                      \
+            [](Doc *d, int i) { return QString::fromLatin1(doc_##key##at(d, i)); }                 \
+    }
     static const QHash<QString, Reader> table{
         NUMBER("amplitudeText", amplitude),
         NUMBER("runForText", runfor),
@@ -48,7 +55,8 @@ const QHash<QString, Reader> &readers()
         WHOLE("gate1Check", gate1),
         WHOLE("out1Fixed", out1fixed),
         WHOLE("out2Follow", out2follow),
-        {QStringLiteral("repeatChainText"), [](Doc *d, int) { return QString::number(doc_repeatchain(d)); }},
+        {QStringLiteral("repeatChainText"),
+         [](Doc *d, int) { return QString::number(doc_repeatchain(d)); }},
         TEXT("presetNameText", name),
         TEXT("notesText", comment),
         TEXT("harmonicTypeCombo", harmonictype),
@@ -162,7 +170,7 @@ class SettingsTest : public WindowTestCase {
         return found;
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         // A decimal comma locale: fields must still show and read '.' numbers.
@@ -384,7 +392,7 @@ private slots:
                  QStringLiteral("Invalid Harmonic Type Can't contain quote character (\")"));
         QCOMPARE(QString::fromLatin1(doc_harmonictypeat(doc, 2)), QStringLiteral("-"));
         QVERIFY(!leave(form, box)); // a combo box does not hold the focus
-        QCOMPARE(box->count(), 8);   // typing never adds items
+        QCOMPARE(box->count(), 8);  // typing never adds items
     }
 
     void mixedCheckBoxClearsThenSets()
@@ -467,9 +475,9 @@ private slots:
     void typingIntoAComboBox_data()
     {
         QTest::addColumn<QString>("combo");
-        for (const char *name : {"run_from_combo", "run_to_combo", "sortFrequenciesCombo",
-                                 "wobbleAmplitudeCombo", "wobbleFrequencyCombo",
-                                 "wobbleHarmonicCombo", "harmonicTypeCombo"})
+        for (const char *name :
+             {"run_from_combo", "run_to_combo", "sortFrequenciesCombo", "wobbleAmplitudeCombo",
+              "wobbleFrequencyCombo", "wobbleHarmonicCombo", "harmonicTypeCombo"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -507,12 +515,12 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("focusAfter"); // empty: the field itself
-        QTest::newRow("name, Tab") << "presetNameText" << int(Qt::Key_Tab) << 0
-                                   << "repeatChainText";
-        QTest::newRow("name, save") << "presetNameText" << int(Qt::Key_S)
-                                    << int(Qt::ControlModifier) << "";
-        QTest::newRow("notes, save") << "notesText" << int(Qt::Key_S) << int(Qt::ControlModifier)
-                                     << "";
+        QTest::newRow("name, Tab")
+            << "presetNameText" << int(Qt::Key_Tab) << 0 << "repeatChainText";
+        QTest::newRow("name, save")
+            << "presetNameText" << int(Qt::Key_S) << int(Qt::ControlModifier) << "";
+        QTest::newRow("notes, save")
+            << "notesText" << int(Qt::Key_S) << int(Qt::ControlModifier) << "";
     }
 
     void focusStaysAfterACommit()
@@ -602,11 +610,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("time");  // of child 1, whose one pass takes a minute
         QTest::addColumn<QString>("chain"); // of all three children
-        QTest::newRow("run for") << "runForText" << "1" << "01:00:00" << "01:02:00";
-        QTest::newRow("repeat chain") << "repeatChainText" << "2" << "00:02:00" << "00:06:00";
-        QTest::newRow("dwell multiplier") << "dwellMultiplierText" << "3" << "00:03:00"
+        QTest::newRow("run for") << "runForText"
+                                 << "1"
+                                 << "01:00:00"
+                                 << "01:02:00";
+        QTest::newRow("repeat chain") << "repeatChainText"
+                                      << "2"
+                                      << "00:02:00"
+                                      << "00:06:00";
+        QTest::newRow("dwell multiplier") << "dwellMultiplierText"
+                                          << "3"
+                                          << "00:03:00"
                                           << "00:05:00";
-        QTest::newRow("repeat sequence") << "repeatSequenceText" << "0" << "forever" << "forever";
+        QTest::newRow("repeat sequence") << "repeatSequenceText"
+                                         << "0"
+                                         << "forever"
+                                         << "forever";
     }
 
     void timesFollowTheirSettings()

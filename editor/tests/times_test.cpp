@@ -25,7 +25,8 @@ QList<QStringList> timedChildren(const QList<int> &seconds)
     for (qsizetype i = 0; i < seconds.size(); i++) {
         QStringList child{QStringLiteral("PresetName=T%1").arg(i)};
         if (seconds[i] == endless)
-            child << QStringLiteral("Repeat_Sequence=0") << QStringLiteral("Loaded_Frequencies=100");
+            child << QStringLiteral("Repeat_Sequence=0")
+                  << QStringLiteral("Loaded_Frequencies=100");
         else
             child << QStringLiteral("Loaded_Frequencies=100=%1").arg(seconds[i]);
         children.append(child);
@@ -67,7 +68,7 @@ QPoint centreOf(Timeline *timeline, int row)
 class TimesTest : public WindowTestCase {
     Q_OBJECT
 
-private slots:
+  private slots:
     void eachRowShowsItsRunTimeAndStart_data()
     {
         QTest::addColumn<QList<int>>("seconds");
@@ -78,7 +79,8 @@ private slots:
             << QStringList{"00:01:00", "01:00:00", "1 day 01:00:00", "00:00:05"}
             << QStringList{"+00:00:00", "+00:01:00", "+01:01:00", "+1 day 02:01:00"};
         QTest::newRow("forever in the middle")
-            << QList<int>{60, endless, 120, 30} << QStringList{"00:01:00", "forever", "00:02:00", "00:00:30"}
+            << QList<int>{60, endless, 120, 30}
+            << QStringList{"00:01:00", "forever", "00:02:00", "00:00:30"}
             << QStringList{"+00:00:00", "+00:01:00", "never", "never"};
     }
 
@@ -99,8 +101,8 @@ private slots:
     void timesFollowEveryEdit_data()
     {
         QTest::addColumn<Edit>("edit");
-        const QString file = writeFile(dir, QStringLiteral("two.txt"),
-                                       presetText(timedChildren({7, 11})));
+        const QString file =
+            writeFile(dir, QStringLiteral("two.txt"), presetText(timedChildren({7, 11})));
         auto on = [](const QList<int> &rows, auto op) {
             return Edit([rows, op](Form1 *form) {
                 selectRows(form, rows);
@@ -110,15 +112,16 @@ private slots:
         QTest::newRow("delete") << on({1, 3}, [](Form1 *f) { f->deletePresetClicked(); });
         QTest::newRow("move up") << on({2, 4}, [](Form1 *f) { f->upPresetClicked(); });
         QTest::newRow("move down") << on({0}, [](Form1 *f) { f->downPresetClicked(); });
-        QTest::newRow("drag") << on({0, 3}, [](Form1 *f) { f->document().moveChildren(f->selection(), 5); });
+        QTest::newRow("drag") << on(
+            {0, 3}, [](Form1 *f) { f->document().moveChildren(f->selection(), 5); });
         QTest::newRow("import") << on({1}, [file](Form1 *f) { f->filesDropped({file}); });
         QTest::newRow("paste") << on({0, 2}, [](Form1 *f) {
             f->copyCommand();
             widget<QCheckBox>(f, "beforeCB")->setChecked(true);
             f->pasteCommand();
         });
-        QTest::newRow("run for")
-            << on({1, 3}, [](Form1 *f) { f->document().setRunFor(0.5, f->selection()); });
+        QTest::newRow("run for") << on(
+            {1, 3}, [](Form1 *f) { f->document().setRunFor(0.5, f->selection()); });
         QTest::newRow("repeat sequence forever")
             << on({2}, [](Form1 *f) { f->document().setSequence(0, f->selection()); });
         QTest::newRow("undo and redo") << on({4}, [](Form1 *f) {
@@ -136,7 +139,7 @@ private slots:
         Form1 *form = windowOn(dir, timedChildren({60, 120, 180, 240, 300, 360}));
         selectRows(form, {3});
         form->document().setRunFor(0.25, form->selection()); // a state to undo to
-        column(form, &PresetList::startText); // every time known before the edit
+        column(form, &PresetList::startText);                // every time known before the edit
         edit(form);
         const auto [runs, starts] = expectedTimes(form);
         QCOMPARE(column(form, &PresetList::runText), runs);

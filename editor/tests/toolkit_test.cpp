@@ -39,7 +39,7 @@ class ToolkitTest : public QObject {
     QTemporaryDir dir;
     QtToolkit toolkit;
 
-private slots:
+  private slots:
     void init() { app::setToolkit(&toolkit); }
 
     void cleanup()
@@ -70,8 +70,8 @@ private slots:
 
     void saveAsProposesTheDocumentsFile()
     {
-        const QString chain = writeFile(dir, QStringLiteral("chain.txt"),
-                                        presetText(numberedChildren(2)));
+        const QString chain =
+            writeFile(dir, QStringLiteral("chain.txt"), presetText(numberedChildren(2)));
         auto *form = new Form1();
         QVERIFY(form->openfile(chain));
         showActive(form);

@@ -43,17 +43,17 @@ class WindowTest : public QObject {
         return form;
     }
 
-private slots:
+  private slots:
     void init()
     {
         startScript(dir.path());
         chain = writeFile(dir, QStringLiteral("chain.txt"), presetText(numberedChildren(3)));
-        endless = writeFile(dir, QStringLiteral("endless.txt"),
-                            presetText({{QStringLiteral("PresetName=A"),
-                                         QStringLiteral("Loaded_Frequencies=100=60")},
-                                        {QStringLiteral("PresetName=B"),
-                                         QStringLiteral("Repeat_Sequence=0"),
-                                         QStringLiteral("Loaded_Frequencies=100=60")}}));
+        endless = writeFile(
+            dir, QStringLiteral("endless.txt"),
+            presetText(
+                {{QStringLiteral("PresetName=A"), QStringLiteral("Loaded_Frequencies=100=60")},
+                 {QStringLiteral("PresetName=B"), QStringLiteral("Repeat_Sequence=0"),
+                  QStringLiteral("Loaded_Frequencies=100=60")}}));
         single = writeFile(dir, QStringLiteral("single.txt"),
                            presetText({{QStringLiteral("PresetName=Solo")}}));
     }
@@ -104,10 +104,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("untitled") << QString() << false << "Untitled - Linkora";
         QTest::newRow("untitled edited") << QString() << true << "Untitled (Edited) - Linkora";
-        QTest::newRow("backslash path") << "D:\\Presets\\Morning.txt" << false
-                                        << "Morning.txt - Linkora";
-        QTest::newRow("slash path edited") << "/home/p/Morning.txt" << true
-                                           << "Morning.txt (Edited) - Linkora";
+        QTest::newRow("backslash path")
+            << "D:\\Presets\\Morning.txt" << false << "Morning.txt - Linkora";
+        QTest::newRow("slash path edited")
+            << "/home/p/Morning.txt" << true << "Morning.txt (Edited) - Linkora";
         QTest::newRow("bare name") << "Morning.txt" << false << "Morning.txt - Linkora";
     }
 
@@ -278,13 +278,14 @@ private slots:
         QPointer<Form1> guard(form);
         fake().messageAnswers = {answer};
         if (dialogAnswer != QStringLiteral("-"))
-            fake().saveFileAnswers = {dialogAnswer.isEmpty() ? QString() : dir.filePath(dialogAnswer)};
+            fake().saveFileAnswers = {dialogAnswer.isEmpty() ? QString()
+                                                             : dir.filePath(dialogAnswer)};
         form->close();
         const MessageBoxRequest &ask = fake().messages.first();
         const QString shortName = named ? QStringLiteral("chain.txt") : QStringLiteral("Untitled");
-        QCOMPARE(ask.text, QStringLiteral("Do you want to save changes made to preset \"") +
-                               shortName +
-                               QStringLiteral("\"? Your changes will be lost if you don't save them."));
+        QCOMPARE(ask.text,
+                 QStringLiteral("Do you want to save changes made to preset \"") + shortName +
+                     QStringLiteral("\"? Your changes will be lost if you don't save them."));
         QCOMPARE(ask.caption, shortName + QStringLiteral(" - Edited"));
         QVERIFY(ask.buttons == Buttons::YesNoCancel && ask.defaultButton == Answer::Yes);
         QCOMPARE(form->isclosed, closes);
@@ -401,9 +402,9 @@ private slots:
         root.mkpath(QStringLiteral("share/catenix/catenix_help"));
         root.mkpath(QStringLiteral("share/catenix/Preset Collections"));
         writeFile(dir, QStringLiteral("share/catenix/catenix_help/catenixhelp.html"), "<html>");
-        writeFile(dir, QStringLiteral("share/catenix/Preset Collections/Loud.txt"),
-                  presetText({{QStringLiteral("PresetName=Loud"),
-                               QStringLiteral("Out1_Amplitude=7")}}));
+        writeFile(
+            dir, QStringLiteral("share/catenix/Preset Collections/Loud.txt"),
+            presetText({{QStringLiteral("PresetName=Loud"), QStringLiteral("Out1_Amplitude=7")}}));
         const QString based = writeFile(
             dir, QStringLiteral("based.txt"),
             presetText({{QStringLiteral("PresetName=A"), QStringLiteral("Base_Preset=Loud")}}));
@@ -429,8 +430,8 @@ private slots:
     // keeps to its few lines and every settings control stays whole and in view.
     void largeSelectionLeavesTheSettingsUsable()
     {
-        Form1 *form = openedWindow(writeFile(dir, QStringLiteral("long.txt"),
-                                             presetText(numberedChildren(10000))));
+        Form1 *form = openedWindow(
+            writeFile(dir, QStringLiteral("long.txt"), presetText(numberedChildren(10000))));
         auto *tabControl = widget<QTabWidget>(form, "tabControl");
         auto *selectionLabel = widget<QLabel>(form, "selectionLabel");
         QVERIFY(QTest::qWaitForWindowExposed(form));

@@ -8,8 +8,8 @@
 int main(int argc, char **argv)
 {
     char err[1024] = "";
-    Merge *merge = merge_new(NULL, argc - 1, (const char *const *)argv + 1, 0, NULL, err, sizeof err,
-                             "Preset Collections/");
+    Merge *merge = merge_new(NULL, argc - 1, (const char *const *)argv + 1, 0, NULL, err,
+                             sizeof err, "Preset Collections/");
     int ok = merge && merge_makefreqlist(merge);
     if (!ok)
         fprintf(stderr, "%s\n", err);

@@ -1,4 +1,5 @@
-/* The check macro of the C interface tests: counts failures and carries on, so one run lists them all. */
+/* The check macro of the C interface tests: counts failures and carries on, so one run lists them
+ * all. */
 #ifndef DOC_C11_CHECK_H
 #define DOC_C11_CHECK_H
 

@@ -1,5 +1,5 @@
-/* The document interface from plain C: open, edit, undo, redo, save, import, paste and copy on files in
- * a private temporary folder. Answers non-zero on the first failed check. */
+/* The document interface from plain C: open, edit, undo, redo, save, import, paste and copy on
+ * files in a private temporary folder. Answers non-zero on the first failed check. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <limits.h>
@@ -13,10 +13,12 @@
 
 #include "check.h"
 
-
 static char folder[256];
 
-static void path_of(char *out, size_t size, const char *name) { snprintf(out, size, "%s/%s", folder, name); }
+static void path_of(char *out, size_t size, const char *name)
+{
+    snprintf(out, size, "%s/%s", folder, name);
+}
 
 static int write_text(const char *name, const char *text)
 {
@@ -54,9 +56,11 @@ static void take_copy(void *context, const char *text)
     copied->calls++;
 }
 
-static const char CHAIN[] = "\"[Preset]\"\r\n\"PresetName=one\"\r\n\"Out1_Amplitude=1\"\r\n\"[/Preset]\"\r\n"
-                            "\"[Preset]\"\r\n\"PresetName=two\"\r\n\"Out1_Amplitude=2\"\r\n\"[/Preset]\"\r\n";
-static const char EXTRA[] = "\"PresetName=extra\"\r\n\"Duty_Cycle=25\"\r\n\"Loaded_Frequencies=100\"\r\n";
+static const char CHAIN[] =
+    "\"[Preset]\"\r\n\"PresetName=one\"\r\n\"Out1_Amplitude=1\"\r\n\"[/Preset]\"\r\n"
+    "\"[Preset]\"\r\n\"PresetName=two\"\r\n\"Out1_Amplitude=2\"\r\n\"[/Preset]\"\r\n";
+static const char EXTRA[] =
+    "\"PresetName=extra\"\r\n\"Duty_Cycle=25\"\r\n\"Loaded_Frequencies=100\"\r\n";
 
 static void run(void)
 {

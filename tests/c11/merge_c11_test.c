@@ -12,13 +12,12 @@
 
 #include "check.h"
 
-
 static char folder[256];
 
 /* Every file the test writes, so that the folder can be emptied at the end. */
-static const char *const NAMES[] = {"a.txt",     "b.txt",     "base.txt",  "base2.txt", "s1.txt",
-                                    "s2.txt",    "t.tpl",     "prefs.txt", "bad.txt",   "out.txt",
-                                    "conv.txt",  "chain.txt", "std.txt",   "kept.txt"};
+static const char *const NAMES[] = {"a.txt",    "b.txt",     "base.txt",  "base2.txt", "s1.txt",
+                                    "s2.txt",   "t.tpl",     "prefs.txt", "bad.txt",   "out.txt",
+                                    "conv.txt", "chain.txt", "std.txt",   "kept.txt"};
 
 static const char *path_of(const char *name)
 {
@@ -52,8 +51,8 @@ static void check_file(const char *name, const char *expected, int line)
     }
     text[len] = '\0';
     if (!file || len != strlen(expected) || memcmp(text, expected, len) != 0) {
-        fprintf(stderr, "%s:%d: %s differs\n--- expected\n%s\n--- written\n%s\n", __FILE__, line, name,
-                expected, text);
+        fprintf(stderr, "%s:%d: %s differs\n--- expected\n%s\n--- written\n%s\n", __FILE__, line,
+                name, expected, text);
         failures++;
     }
 }
@@ -62,19 +61,24 @@ static void check_file(const char *name, const char *expected, int line)
 #define CHECK_STR(actual, expected)                                                                \
     do {                                                                                           \
         if (strcmp((actual), (expected)) != 0) {                                                   \
-            fprintf(stderr, "%s:%d: \"%s\" is not \"%s\"\n", __FILE__, __LINE__, (actual), (expected)); \
+            fprintf(stderr, "%s:%d: \"%s\" is not \"%s\"\n", __FILE__, __LINE__, (actual),         \
+                    (expected));                                                                   \
             failures++;                                                                            \
         }                                                                                          \
     } while (0)
 
-static const char A[] = "\"PresetName=Alpha\"\r\n\"Loaded_Programs=A\"\r\n\"Loaded_Frequencies=727=180,880\"\r\n"
-                        "\"Loaded_Programs=B\"\r\n\"Loaded_Frequencies=1550=60\"\r\n\"Preset_Notes=alpha notes\"\r\n";
-static const char B[] = "\"PresetName=Beta\"\r\n\"Loaded_Programs=C\"\r\n\"Loaded_Frequencies=100,200\"\r\n"
-                        "\"Repeat_Each_Program=2\"\r\n";
+static const char A[] =
+    "\"PresetName=Alpha\"\r\n\"Loaded_Programs=A\"\r\n\"Loaded_Frequencies=727=180,880\"\r\n"
+    "\"Loaded_Programs=B\"\r\n\"Loaded_Frequencies=1550=60\"\r\n\"Preset_Notes=alpha notes\"\r\n";
+static const char B[] =
+    "\"PresetName=Beta\"\r\n\"Loaded_Programs=C\"\r\n\"Loaded_Frequencies=100,200\"\r\n"
+    "\"Repeat_Each_Program=2\"\r\n";
 static const char BASE[] = "\"PresetName=Base\"\r\n\"Out1_Amplitude=2.5\"\r\n";
 static const char BASE2[] = "\"PresetName=Base2\"\r\n\"Out1_Amplitude=7\"\r\n";
-static const char S1[] = "Count:1\r\nSet:100\r\nName:Calm\r\nDwell:\r\nDuration:0.1\r\nComment:soft\r\n";
-static const char S2[] = "Count:1\r\nSet:200\r\nName:Deep\r\nDwell:\r\nDuration:0.05\r\nComment:\r\n";
+static const char S1[] =
+    "Count:1\r\nSet:100\r\nName:Calm\r\nDwell:\r\nDuration:0.1\r\nComment:soft\r\n";
+static const char S2[] =
+    "Count:1\r\nSet:200\r\nName:Deep\r\nDwell:\r\nDuration:0.05\r\nComment:\r\n";
 
 #define NEED_ONE "Need 1 preset for full preset convert."
 #define NEED_TWO "Need 2 presets for a 2 generator preset."
@@ -90,7 +94,8 @@ static void creation_failures(void)
 
     char missing_out[512], expected[600];
     snprintf(missing_out, sizeof missing_out, "%s/no/such/dir/out.txt", folder);
-    snprintf(expected, sizeof expected, "Unable to open %s: No such file or directory", missing_out);
+    snprintf(expected, sizeof expected, "Unable to open %s: No such file or directory",
+             missing_out);
     CHECK(merge_new(missing_out, 1, files, 0, NULL, err, sizeof err, NULL) == NULL);
     CHECK_STR(err, expected);
 

@@ -20,7 +20,7 @@
 #define FUZZ_CHECK(cond, ...)                                                                      \
     do {                                                                                           \
         if (!(cond))                                                                               \
-            fuzz_fail(#cond __VA_OPT__(, ) __VA_ARGS__);                                                     \
+            fuzz_fail(#cond __VA_OPT__(, ) __VA_ARGS__);                                           \
     } while (0)
 
 struct FuzzManager {

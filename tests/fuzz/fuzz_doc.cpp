@@ -57,11 +57,13 @@ struct Files {
         single = dir + "/single.txt";
         bad = dir + "/bad.txt";
         saved = dir + "/saved.txt";
-        write(chain, "\"[Preset]\"\r\n\"PresetName=one\"\r\n\"Loaded_Frequencies=100,200=360\"\r\n"
-                     "\"Repeat_Chain=2\"\r\n\"[/Preset]\"\r\n\"[Preset]\"\r\n\"PresetName=two\"\r\n"
-                     "\"Out1_Amplitude=3\"\r\n\"[/Preset]\"\r\n\"[Preset]\"\r\n\"PresetName=three\"\r\n"
-                     "\"Preset_Notes=a\r\nb\r\n\"\r\n\"[/Preset]\"\r\n");
-        write(single, "\"PresetName=solo\"\r\n\"Schedule_Run_For=1.5\"\r\n\"Loaded_Frequencies=L650=400\"\r\n");
+        write(chain,
+              "\"[Preset]\"\r\n\"PresetName=one\"\r\n\"Loaded_Frequencies=100,200=360\"\r\n"
+              "\"Repeat_Chain=2\"\r\n\"[/Preset]\"\r\n\"[Preset]\"\r\n\"PresetName=two\"\r\n"
+              "\"Out1_Amplitude=3\"\r\n\"[/Preset]\"\r\n\"[Preset]\"\r\n\"PresetName=three\"\r\n"
+              "\"Preset_Notes=a\r\nb\r\n\"\r\n\"[/Preset]\"\r\n");
+        write(single, "\"PresetName=solo\"\r\n\"Schedule_Run_For=1.5\"\r\n\"Loaded_Frequencies="
+                      "L650=400\"\r\n");
         write(bad, "\"A=1\"\r\nno quote\r\n");
     }
     ~Files()
@@ -159,15 +161,28 @@ bool step(Doc *doc, Bytes &in, const Files &files)
     int pos = (int)(int8_t)in.next() % 6;
     int changed = 1;
     switch (op % 16) {
-    case 0: changed = doc_setamplitude(doc, in.next() / 10.0, list, len); break;
-    case 1: changed = doc_setname(doc, in.text().c_str(), list, len); break;
-    case 2: changed = doc_setcomment(doc, in.text().c_str(), list, len); break;
-    case 3: changed = doc_setgate1(doc, in.next() & 1, list, len); break;
-    case 4: changed = doc_deletechildren(doc, list, len); break;
-    case 5: changed = doc_move_up(doc, list, len); break;
+    case 0:
+        changed = doc_setamplitude(doc, in.next() / 10.0, list, len);
+        break;
+    case 1:
+        changed = doc_setname(doc, in.text().c_str(), list, len);
+        break;
+    case 2:
+        changed = doc_setcomment(doc, in.text().c_str(), list, len);
+        break;
+    case 3:
+        changed = doc_setgate1(doc, in.next() & 1, list, len);
+        break;
+    case 4:
+        changed = doc_deletechildren(doc, list, len);
+        break;
+    case 5:
+        changed = doc_move_up(doc, list, len);
+        break;
     // A negative `pos` drags the selection before one of the first children or to the end.
     case 6:
-        changed = pos < 0 ? doc_movechildren(doc, list, len, -pos - 2) : doc_move_down(doc, list, len);
+        changed =
+            pos < 0 ? doc_movechildren(doc, list, len, -pos - 2) : doc_move_down(doc, list, len);
         break;
     case 7: {
         const char *names[] = {files.chain.c_str(), files.single.c_str(), files.bad.c_str(),
@@ -187,11 +202,21 @@ bool step(Doc *doc, Bytes &in, const Files &files)
             FUZZ_CHECK(doc_childrencount(doc) == before + n);
         break;
     }
-    case 9: doc_paste(doc, in.raw().c_str(), pos, err, sizeof err, list, len); break;
-    case 10: doc_undo(doc, list, len); break;
-    case 11: doc_redo(doc); break;
-    case 12: save_twice(doc, files); break;
-    case 13: doc_setrepeatchain(doc, in.next() % 5, list, len); break;
+    case 9:
+        doc_paste(doc, in.raw().c_str(), pos, err, sizeof err, list, len);
+        break;
+    case 10:
+        doc_undo(doc, list, len);
+        break;
+    case 11:
+        doc_redo(doc);
+        break;
+    case 12:
+        save_twice(doc, files);
+        break;
+    case 13:
+        doc_setrepeatchain(doc, in.next() % 5, list, len);
+        break;
     case 14: {
         char buf[1024];
         doc_runtimestr(doc, buf);
@@ -205,7 +230,9 @@ bool step(Doc *doc, Bytes &in, const Files &files)
         enum_free(e);
         break;
     }
-    default: doc_openfile(doc, files.chain.c_str(), err, sizeof err, list, len); break;
+    default:
+        doc_openfile(doc, files.chain.c_str(), err, sizeof err, list, len);
+        break;
     }
     return !changed;
 }

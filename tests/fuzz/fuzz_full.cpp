@@ -55,7 +55,8 @@ void check_merged(Preset *merged, ObjMan *objman)
     FUZZ_CHECK(back);
     preset_ownlist(back);
     const std::string start = "\"[Preset]\"\r\n";
-    FUZZ_CHECK(fuzz_blocks(back) == start + "\"PresetName=Paste data\"\r\n" + text.substr(start.size()),
+    FUZZ_CHECK(fuzz_blocks(back) ==
+                   start + "\"PresetName=Paste data\"\r\n" + text.substr(start.size()),
                text + "\n----\n" + fuzz_blocks(back));
 }
 

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (eq == std::string::npos)
             break;
         std::string name = text.substr(start, eq - start);
-        FUZZ_CHECK(maptable_get(map, name.c_str()) != nullptr || name.find('\0') != std::string::npos ||
-                       name.find('\n') != std::string::npos,
+        FUZZ_CHECK(maptable_get(map, name.c_str()) != nullptr ||
+                       name.find('\0') != std::string::npos || name.find('\n') != std::string::npos,
                    name);
         // Absolute names could reach devices that never end; relative ones may fail to open.
         void *file = maptable_get(map, name.c_str());

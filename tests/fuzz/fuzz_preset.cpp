@@ -84,7 +84,8 @@ void show(Preset *p)
 }
 
 // "List5" records are never written, so a child that holds nothing else writes as an empty block,
-// which the reader refuses as the first block (a save refuses such a chain); later ones may be empty.
+// which the reader refuses as the first block (a save refuses such a chain); later ones may be
+// empty.
 bool empty_first_block(const std::string &blocks)
 {
     const std::string empty = "\"[Preset]\"\r\n\"[/Preset]\"\r\n";
@@ -125,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (p->children && empty_first_block(first)) {
         int back = 0;
         FUZZ_CHECK(!fuzz_read_text(first, m.objman, &back, objman_err(m.objman)));
-        FUZZ_CHECK(m.error().find("Empty child preset in file Paste data") != std::string::npos, m.error());
+        FUZZ_CHECK(m.error().find("Empty child preset in file Paste data") != std::string::npos,
+                   m.error());
         return 0;
     }
     Preset *again = reread(first, m.objman);
