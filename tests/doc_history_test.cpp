@@ -9,7 +9,24 @@
 
 namespace {
 
-struct History : DocFixture {};
+struct History : DocFixture {
+    // Opens `bytes` afresh as chain.txt, runs `edits` with the n-th allocation failing, and checks
+    // that undo still reaches the file's own state; answers what `edits` answered.
+    template <typename Edits> int failAndUndo(long n, const std::string &bytes, Edits edits)
+    {
+        doc_free(doc);
+        doc = doc_new(nullptr);
+        open("chain.txt", bytes);
+        std::string first = content_of(doc);
+        xmalloc_fail_at(n);
+        int r = edits();
+        xmalloc_fail_at(0);
+        while (doc_undo(doc, nullptr, 0))
+            ;
+        EXPECT_EQ(content_of(doc), first);
+        return r;
+    }
+};
 
 std::vector<int> appstate(Doc *doc, int *edited, int *undo, int *redo)
 {
@@ -359,16 +376,10 @@ TEST_F(History, RunningOutOfMemoryAnywhereLeavesEarlierStatesIntact)
     long allocations = xmalloc_count();
     for (long n = 1; n <= allocations; n++) {
         SCOPED_TRACE(n);
-        doc_free(doc);
-        doc = doc_new(nullptr);
-        open("chain.txt", bytes);
-        std::string first = content_of(doc);
-        xmalloc_fail_at(n);
-        edits();
-        xmalloc_fail_at(0);
-        while (doc_undo(doc, nullptr, 0))
-            ;
-        EXPECT_EQ(content_of(doc), first);
+        failAndUndo(n, bytes, [&] {
+            edits();
+            return 0;
+        });
     }
 }
 
@@ -379,17 +390,10 @@ TEST_F(History, AnImportThatRunsOutOfMemoryNeverChangesTheStateBeforeIt)
     std::string bytes = chain_of({{"PresetName=a"}, {"PresetName=b"}});
     for (long n = 1;; n++) {
         SCOPED_TRACE(n);
-        doc_free(doc);
-        doc = doc_new(nullptr);
-        open("chain.txt", bytes);
-        std::string first = content_of(doc);
-        xmalloc_fail_at(n);
-        int r = doc_import(doc, extra.c_str(), 0, err, sizeof err, nullptr, 0, 1);
-        xmalloc_fail_at(0);
-        while (doc_undo(doc, nullptr, 0))
-            ;
-        EXPECT_EQ(content_of(doc), first);
-        if (r)
+        auto import = [&] {
+            return doc_import(doc, extra.c_str(), 0, err, sizeof err, nullptr, 0, 1);
+        };
+        if (failAndUndo(n, bytes, import))
             break;
     }
 }
