@@ -156,13 +156,13 @@ void Form1::setSelectionLabel(const QString &text)
     showSelectionText();
 }
 
-// The selection label's text wrapped at its width, the last of its lines ending in an ellipsis
-// when the text goes on.
+// The selection label's text broken into lines at its width, the last of its lines ending in an
+// ellipsis when the text goes on. The label shows the lines as they are: wrapping them again
+// itself would lay out the text a second time on every selection change.
 void Form1::showSelectionText()
 {
     const QFont font = selectionLabel->font();
-    // A little narrower than the label, which wraps the lines again by its own measure.
-    const int width = std::max(selectionLabel->contentsRect().width() - 4, 1);
+    const int width = std::max(selectionLabel->contentsRect().width(), 1);
     // Only what the label's lines could hold is laid out: shaping the rest of a long list of
     // names would be most of the work of a selection change.
     const qsizetype fits = (width / narrowestAdvance() + 1) * selectionLabelLines;
@@ -170,29 +170,35 @@ void Form1::showSelectionText()
     QTextLayout layout(shown, font);
     layout.beginLayout();
     QStringList lines;
-    bool cut = false;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == selectionLabelLines - 1) {
             const QString rest = selectionText.mid(line.textStart());
             lines << QFontMetrics(font).elidedText(rest.left(fits + 1), Qt::ElideRight, width);
-            cut = lines.last() != rest;
             break;
         }
-        lines << shown.mid(line.textStart(), line.textLength());
+        QString text = shown.mid(line.textStart(), line.textLength());
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1); // the space the line breaks at
+        lines << text;
     }
     layout.endLayout();
-    selectionLabel->setText(cut ? lines.join(QLatin1Char('\n')) : selectionText);
+    selectionLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
-// The narrowest glyph a name is likely to hold, in the selection label's font.
+// The narrowest glyph a name is likely to hold, in the selection label's font; measured once a
+// font, since every selection change asks.
 int Form1::narrowestAdvance() const
 {
-    const QFontMetrics metrics(selectionLabel->font());
-    int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QFont font = selectionLabel->font();
+    if (narrowest > 0 && font == narrowestFont)
+        return narrowest;
+    const QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(QLatin1Char(' '));
     for (const QChar c : QStringLiteral(".,:;'|!iIlj"))
-        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
-    return std::max(narrowest, 1);
+        width = std::min(width, metrics.horizontalAdvance(c));
+    narrowestFont = font;
+    return narrowest = std::max(width, 1);
 }
 
 qsizetype Form1::selectionLabelCapacity() const

@@ -278,8 +278,10 @@ class Form1 : public QMainWindow, public DocumentView {
     void showOption(QRadioButton *button, int value);
 
     Document doc;
-    int suspendupdates = 0; // see suspendUpdates()
-    QString selectionText;  // the selection label's whole text, before eliding
+    int suspendupdates = 0;      // see suspendUpdates()
+    QString selectionText;       // the selection label's whole text, before eliding
+    mutable QFont narrowestFont; // the font `narrowest` was measured in
+    mutable int narrowest = 0;
     QHash<const QObject *, void (Form1::*)(LeaveEvent &)> leaveHandlers;
     // A rejected field about to take the focus back: entering fields records nothing meanwhile.
     QPointer<QWidget> pendingFocus;

@@ -109,7 +109,6 @@ void Form1::buildControls()
     selectionLabel = new QLabel(central);
     selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     selectionLabel->setTextFormat(Qt::PlainText);
-    selectionLabel->setWordWrap(true);
     selectionLabel->setFont(smallFont(selectionLabel));
     selectionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A few lines whatever the selection: the names that do not fit are elided.

@@ -63,15 +63,25 @@ class ChildTimesDelegate : public QStyledItemDelegate {
         const int runWidth = std::max(runMinWidth, qCeil(runText.size().width()));
         const QRect text = opt.rect.adjusted(4, 0, -4, 0);
         const int nameWidth = text.width() - startWidth - runWidth - 2 * gap;
-        opt.text = elided(opt.text, std::max(nameWidth, 0));
+        // The style draws the row without its text; the name is drawn from the kept layouts too.
+        const QStaticText &name = laidOut(elided(opt.text, std::max(nameWidth, 0)));
+        opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
         const bool selected = opt.state & QStyle::State_Selected;
-        const QColor dim = selected ? opt.palette.color(QPalette::HighlightedText)
-                                    : opt.palette.color(QPalette::PlaceholderText);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : opt.state & QStyle::State_Active   ? QPalette::Normal
+                                                                              : QPalette::Inactive;
+        const QColor dim = selected ? opt.palette.color(group, QPalette::HighlightedText)
+                                    : opt.palette.color(group, QPalette::PlaceholderText);
         painter->save();
         painter->setFont(opt.font);
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        painter->setPen(
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawStaticText(QPointF(opt.rect.left() + margin, centred(opt.rect, name)), name);
         const QRect startRect(text.right() - startWidth + 1, text.top(), startWidth, text.height());
         const QRect runRect(startRect.left() - gap - runWidth, text.top(), runWidth, text.height());
         painter->setPen(endless && !selected ? QColor(Qt::red) : dim);
@@ -124,12 +134,15 @@ class ChildTimesDelegate : public QStyledItemDelegate {
         return text;
     }
 
+    static qreal centred(const QRect &rect, const QStaticText &text)
+    {
+        return rect.top() + (rect.height() - text.size().height()) / 2;
+    }
+
     static void drawRight(QPainter *painter, const QRect &rect, const QStaticText &text)
     {
-        const QSizeF size = text.size();
-        painter->drawStaticText(QPointF(rect.right() + 1 - size.width(),
-                                        rect.top() + (rect.height() - size.height()) / 2),
-                                text);
+        painter->drawStaticText(
+            QPointF(rect.right() + 1 - text.size().width(), centred(rect, text)), text);
     }
 
     PresetList *list;

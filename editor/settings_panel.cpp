@@ -441,8 +441,11 @@ void Form1::showOption(QRadioButton *button, int value)
 void Form1::setTime(const QString &value)
 {
     timeText->setText(value);
-    timeText->setStyleSheet(value == QStringLiteral("forever") ? QStringLiteral("color: red;")
-                                                               : QString());
+    // Setting a style sheet restyles the label even when it is the same: only a change does.
+    const QString style =
+        value == QStringLiteral("forever") ? QStringLiteral("color: red;") : QString();
+    if (timeText->styleSheet() != style)
+        timeText->setStyleSheet(style);
 }
 
 void Form1::setRepeatChain(int value) { showInt(repeatChainText, value); }
