@@ -20,9 +20,11 @@ int file_puts(void *context, const char *str)
     return fputs_unlocked(str, static_cast<FILE *>(context)) < 0 ? -1 : 0;
 }
 
+// Lines are read unlocked, as they are written: an IO owns its file, and taking the stream's lock
+// for every line is a measurable share of reading a big chain.
 char *file_gets(char *buf, int size, void *context)
 {
-    return fgets(buf, size, static_cast<FILE *>(context));
+    return fgets_unlocked(buf, size, static_cast<FILE *>(context));
 }
 
 int buffer_vprintf(void *context, const char *fmt, va_list ap)
@@ -69,7 +71,7 @@ int file_getline(IO *io, char *buf, int size)
         f->started = true;
     }
     buf[size - 1] = '\x01';
-    if (!fgets(buf, size, file))
+    if (!fgets_unlocked(buf, size, file))
         return 0;
     size_t n = strlen(buf);
     if (n == 0 || buf[n - 1] != '\n') {
