@@ -92,8 +92,8 @@ class ChildTimesDelegate : public QStyledItemDelegate {
     }
 
   private:
-    // The times are short texts drawn again on every repaint of their rows (a select-all repaints
-    // every visible row): they are laid out once per font and kept, a bounded number of them.
+    // Names and times are drawn again on every repaint of their rows (a select-all repaints every
+    // visible row): they are laid out once per font and kept, a bounded number of them.
     void useFont(const QFont &font) const
     {
         if (font == cachedFont && gap >= 0)
@@ -114,7 +114,6 @@ class ChildTimesDelegate : public QStyledItemDelegate {
             return *it;
         if (laid.size() >= 4096)
             laid.clear();
-        names.clear();
         QStaticText staticText(text);
         staticText.setTextFormat(Qt::PlainText);
         staticText.prepare(QTransform(), cachedFont);
