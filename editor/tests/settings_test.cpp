@@ -610,22 +610,14 @@ class SettingsTest : public WindowTestCase {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("time");  // of child 1, whose one pass takes a minute
         QTest::addColumn<QString>("chain"); // of all three children
-        QTest::newRow("run for") << "runForText"
-                                 << "1"
-                                 << "01:00:00"
-                                 << "01:02:00";
-        QTest::newRow("repeat chain") << "repeatChainText"
-                                      << "2"
-                                      << "00:02:00"
-                                      << "00:06:00";
-        QTest::newRow("dwell multiplier") << "dwellMultiplierText"
-                                          << "3"
-                                          << "00:03:00"
+        // One row a line, which the formatter would break at every string.
+        // clang-format off
+        QTest::newRow("run for") << "runForText" << "1" << "01:00:00" << "01:02:00";
+        QTest::newRow("repeat chain") << "repeatChainText" << "2" << "00:02:00" << "00:06:00";
+        QTest::newRow("dwell multiplier") << "dwellMultiplierText" << "3" << "00:03:00"
                                           << "00:05:00";
-        QTest::newRow("repeat sequence") << "repeatSequenceText"
-                                         << "0"
-                                         << "forever"
-                                         << "forever";
+        QTest::newRow("repeat sequence") << "repeatSequenceText" << "0" << "forever" << "forever";
+        // clang-format on
     }
 
     void timesFollowTheirSettings()
