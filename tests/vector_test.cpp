@@ -123,6 +123,21 @@ TEST_F(VectorTest, StringVectorOwnsCopies)
     EXPECT_EQ(copy->allocated, 12);
     EXPECT_EQ(copy->procs, &string_procs);
     EXPECT_NE(vector_elementat(copy, 0), vector_elementat(v, 0));
+    // An exact copy has room for its elements only, and grows like any other when appended to.
+    vector *exact = vector_copy_exact(v);
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->allocated, 2);
+    EXPECT_NE(vector_elementat(exact, 1), vector_elementat(v, 1));
+    EXPECT_EQ(vector_append_element(exact, "three"), 3);
+    EXPECT_EQ(strings_of(exact), (std::vector<std::string>{"uno", "two", "three"}));
+    vector_free(exact);
+    vector_setlength(v, 0);
+    exact = vector_copy_exact(v);
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->allocated, 1);
+    EXPECT_EQ(vector_length(exact), 0);
+    vector_free(exact);
+    EXPECT_EQ(vector_copy_exact(nullptr), nullptr);
     vector_free(v);
     EXPECT_EQ(strings_of(copy), (std::vector<std::string>{"uno", "two"}));
 
@@ -308,12 +323,14 @@ TEST_F(VectorTest, EveryFailingAllocationOfCreateAndCopyAnswersNull)
         xmalloc_fail_at(n);
         vector *made = vector_string_init(4);
         vector *copy = vector_copy(source);
+        vector *exact = vector_copy_exact(source);
         xmalloc_fail_at(0);
-        bool failed = !made || !copy;
+        bool failed = !made || !copy || !exact;
         vector_free(made);
         vector_free(copy);
+        vector_free(exact);
         if (!failed) {
-            EXPECT_GT(n, 6); // 2 for the vector, 2 for the copy, 3 string copies
+            EXPECT_GT(n, 11); // 2 for the vector, 2 and 3 string copies for each copy
             break;
         }
     }

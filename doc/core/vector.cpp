@@ -175,13 +175,10 @@ vector *vector_special_init(const vector_procs *procs, int length, void *context
     return vec;
 }
 
-vector *vector_copy(const vector *old)
+namespace {
+
+vector *copy_with_room(const vector *old, int slots)
 {
-    if (!old || !old->data)
-        return nullptr;
-    int slots = slots_for(old->length);
-    if (slots == 0)
-        return nullptr;
     vector *vec = static_cast<vector *>(xmalloc(sizeof(vector)));
     if (!vec)
         return nullptr;
@@ -205,6 +202,19 @@ vector *vector_copy(const vector *old)
         }
     }
     return vec;
+}
+
+} // namespace
+
+vector *vector_copy(const vector *old)
+{
+    int slots = old && old->data ? slots_for(old->length) : 0;
+    return slots ? copy_with_room(old, slots) : nullptr;
+}
+
+vector *vector_copy_exact(const vector *old)
+{
+    return old && old->data ? copy_with_room(old, old->length > 0 ? old->length : 1) : nullptr;
 }
 
 void vector_free(vector *vec)

@@ -48,6 +48,9 @@ vector *vector_special_init(const vector_procs *procs, int length, void *context
 // A new vector with the same elements, procs and context (vp_append runs on each, so string vectors
 // copy their strings); null for null or on failure.
 vector *vector_copy(const vector *old);
+// The same with room for exactly its elements (one slot at least), for a vector that will not
+// grow.
+vector *vector_copy_exact(const vector *old);
 // Runs vp_free on each element, then frees the vector; null is allowed.
 void vector_free(vector *vec);
 

@@ -30,6 +30,7 @@ struct Reader {
     int lineno;    // 1 + the settings accepted so far
     int seenstart; // a block start has been read
     int seenline;  // a physical line has been read
+    vector *spare; // an emptied block list, reused for the next block
 };
 
 int oom(Reader *rd)
@@ -55,6 +56,44 @@ vector *newlist(Reader *rd)
     if (!v)
         out_oom(rd->r.err);
     return v;
+}
+
+// The list for a new block: the emptied one of the block before when there is one, which has
+// grown to the size blocks have already.
+vector *blocklist(Reader *rd)
+{
+    vector *v = rd->spare;
+    rd->spare = nullptr;
+    return v ? v : newlist(rd);
+}
+
+// Closes the open block: a child's list never changes once read, so it gets a copy sized to its
+// records, and the open list is emptied for the next block.
+vector *seal(Reader *rd)
+{
+    vector *exact = vector_copy_exact(rd->r.list);
+    if (!exact) {
+        out_oom(rd->r.err);
+        return nullptr;
+    }
+    vector_setlength(rd->r.list, 0);
+    vector_free(rd->spare);
+    rd->spare = rd->r.list;
+    rd->r.list = nullptr;
+    return exact;
+}
+
+// Appends the open block to the chain's lists, sealed.
+int add_child(Reader *rd)
+{
+    vector *child = seal(rd);
+    if (!child)
+        return 0;
+    if (vector_append_element(rd->r.children, child) < 0) {
+        vector_free(child);
+        return out_oom(rd->r.err);
+    }
+    return 1;
 }
 
 } // namespace
@@ -241,17 +280,14 @@ int block_start(Reader *rd)
     } else if (!rd->r.children) {
         if (vector_length(rd->r.list) == 0)
             return out_errf(rd->r.err, 0, "Empty child preset in file %s", rd->r.name);
-        if (!(rd->r.children = newlist(rd)))
+        if (!(rd->r.children = newlist(rd)) || !add_child(rd))
             return 0;
-        if (vector_append_element(rd->r.children, rd->r.list) < 0)
-            return out_oom(rd->r.err);
-        rd->r.list = nullptr;
-    } else {
+    } else if (rd->r.list) {
         // A block left open when the next one starts is dropped.
-        vector_free(rd->r.list);
-        rd->r.list = nullptr;
+        vector_setlength(rd->r.list, 0);
+        return 1;
     }
-    rd->r.list = newlist(rd);
+    rd->r.list = blocklist(rd);
     return rd->r.list != nullptr;
 }
 
@@ -260,10 +296,7 @@ int block_end(Reader *rd)
     // Before the file has become a chain, an end marker changes nothing.
     if (!rd->r.children || !rd->r.list)
         return 1;
-    if (vector_append_element(rd->r.children, rd->r.list) < 0)
-        return out_oom(rd->r.err);
-    rd->r.list = nullptr;
-    return 1;
+    return add_child(rd);
 }
 
 } // namespace
@@ -389,6 +422,7 @@ vector *preset_read_io(IO *io, const char *name, Out *err, int *havechildren, Ob
     }
     result = finish(&rd, havechildren);
 done:
+    vector_free(rd.spare);
     vector_free(rd.r.list);
     preset_freelists(rd.r.children);
     if (rd.r.buf)
