@@ -26,6 +26,12 @@ struct KeyEntry {
 // most children hold the few keys a name and a run time ask for.
 constexpr int SMALL_TABLE = 16;
 
+// A table is made empty. Its first key brings room for two (a frequency list or a database line
+// asks a child for two keys), its third room for the dozen a name and a run time ask for; from
+// there it doubles. Outgrown arrays stay in the arena, so these steps keep the waste small.
+constexpr int FIRST_ROOM = 2;
+constexpr int SECOND_ROOM = 12;
+
 } // namespace
 
 struct KeyTable {
@@ -84,9 +90,9 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
 {
     if (want <= t->room)
         return true;
-    int room = t->room ? t->room * 2 : want;
-    while (room < want)
-        room *= 2;
+    int room = !t->room ? FIRST_ROOM : t->room < SECOND_ROOM ? SECOND_ROOM : t->room * 2;
+    if (room < want)
+        room = want;
     KeyEntry *entries = static_cast<KeyEntry *>(
         arena_alloc(arena_of(ptr), sizeof(KeyEntry) * static_cast<size_t>(room)));
     if (!entries)
@@ -181,9 +187,6 @@ KeyTable *keytable_new(Preset *ptr, const vector *image)
         return nullptr;
     }
     t->image = image && vector_length(image) > 0 ? image : nullptr;
-    // Room for the keys a run time and a name ask for, so that looking them up needs no growth.
-    if (!reserve(ptr, t, 12))
-        return nullptr;
     return t;
 }
 
