@@ -215,7 +215,7 @@ int merge_makefreqlist(Merge *merge)
     for (int i = 0; ok && i < preset_count(merge); i++)
         ok = preset_freqlist_fits(static_cast<Preset *>(vector_elementat(merge->presets, i)));
     for (int i = 0; ok && i < preset_count(merge); i++)
-        ok = preset_printfreqlist(static_cast<Preset *>(vector_elementat(merge->presets, i)),
+        ok = preset_writefreqlist(static_cast<Preset *>(vector_elementat(merge->presets, i)),
                                   merge->out);
     return finish(merge, ok);
 }

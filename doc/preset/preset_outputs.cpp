@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "full.h"
 #include "preset_chain.h"
@@ -48,15 +49,18 @@ int preset_printcsv_one(Preset *ptr, FILE *out)
     LineScratch name(programs), text(freqs);
     if (!name.data || !text.data)
         return out_oom(ptr->err);
+    // "name",CUST,,"","list",,,180 CR LF, written in pieces under one lock of the stream:
+    // formatting, or a lock for every piece, costs more than the texts on a chain of thousands.
+    flockfile(out);
+    Held<FILE, funlockfile> locked(out);
     for (int i = 0; i < count; i++) {
-        value_appendstringat(programs, i, name.data, name.end());
+        const char *name_end = value_appendstringat(programs, i, name.data, name.end());
+        std::string_view program(name.data, static_cast<size_t>(name_end - name.data));
         value_appendstringat(freqs, i, text.data, text.end());
-        rmdwell(text.data, text.data);
-        // "name",CUST,,"","list",,,180 CR LF, written in pieces: formatting costs more than the
-        // texts themselves on a chain of thousands of programs.
-        const char *pieces[] = {"\"", name.data, "\",CUST,,\"\",\"", text.data, "\",,,180\r\n"};
-        for (const char *piece : pieces)
-            if (fputs(piece, out) < 0)
+        std::string_view list(rmdwell(text.data, text.data));
+        const std::string_view pieces[] = {"\"", program, "\",CUST,,\"\",\"", list, "\",,,180\r\n"};
+        for (std::string_view piece : pieces)
+            if (fwrite_unlocked(piece.data(), 1, piece.size(), out) != piece.size())
                 return out_err(ptr->err, "Write error", 1);
     }
     return 1;
@@ -125,13 +129,12 @@ int printchildfreq(Preset *ptr, FILE *out)
     // No programs: an empty line keeps one line per preset.
     if (!freqs)
         return write_text(ptr, out, "\r\n");
-    return value_printfreqlist(freqs, static_cast<int>(repeat), out);
+    // Checked with the same repeat by preset_freqlist_fits.
+    return value_writefreqlist(freqs, static_cast<int>(repeat), out);
 }
 
-int preset_printfreqlist(Preset *ptr, FILE *out)
+int preset_writefreqlist(Preset *ptr, FILE *out)
 {
-    if (!preset_freqlist_fits(ptr))
-        return 0;
     if (!preset_ischain(ptr))
         return printchildfreq(ptr, out);
     int ok = 1;
@@ -139,6 +142,11 @@ int preset_printfreqlist(Preset *ptr, FILE *out)
         if (!printchildfreq(preset_childat(ptr, i), out))
             ok = 0;
     return ok;
+}
+
+int preset_printfreqlist(Preset *ptr, FILE *out)
+{
+    return preset_freqlist_fits(ptr) && preset_writefreqlist(ptr, out);
 }
 
 void preset_printfield(Preset *ptr, const char *field, FILE *out)

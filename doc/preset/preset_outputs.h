@@ -27,6 +27,9 @@ int preset_printfreqlist(Preset *ptr, FILE *out);
 // 1 when every frequency list line of the preset (of each child of a chain) fits a record, so that
 // nothing is written when one does not; else 0 after the message of value_freqlist_fits.
 int preset_freqlist_fits(Preset *ptr);
+// preset_printfreqlist without the length check, for a preset preset_freqlist_fits has passed.
+int preset_writefreqlist(Preset *ptr, FILE *out);
+// The line of one single preset, checked as preset_writefreqlist's are.
 int printchildfreq(Preset *ptr, FILE *out);
 
 // One line per single preset with the value texts of `field`, looked up through the base preset;

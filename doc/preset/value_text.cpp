@@ -149,7 +149,7 @@ char *plain_text_at(Value *ptr, int i, LineScratch &text)
 
 // Checks the length of the line value_printfreqlist writes: its text must fit a record, as it is
 // the value of one ("Loaded_Frequencies"). `repeat` is at least 1.
-int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
+int freqlist_fits(Value *ptr, int repeat)
 {
     // Most lists are far below the limit, as their lines show without being copied (a byte of
     // the value text may gain a CR); only a longer one is measured.
@@ -159,6 +159,9 @@ int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
     if (!__builtin_mul_overflow(bound, static_cast<unsigned long long>(repeat), &total) &&
         total <= PRESET_RECORD_MAX)
         return 1;
+    LineScratch text(ptr);
+    if (!text.data)
+        return out_oom(ptr->preset->err);
     total = 0;
     for (int i = 0; i < value_length(ptr) && total <= PRESET_RECORD_MAX; i++) {
         unsigned long long copies;
@@ -177,13 +180,10 @@ int freqlist_fits(Value *ptr, int repeat, LineScratch &text)
 
 int value_freqlist_fits(Value *ptr, int repeat)
 {
-    LineScratch text(ptr);
-    if (!text.data)
-        return out_oom(ptr->preset->err);
-    return freqlist_fits(ptr, repeat < 1 ? 1 : repeat, text);
+    return freqlist_fits(ptr, repeat < 1 ? 1 : repeat);
 }
 
-int value_printfreqlist(Value *ptr, int repeat, FILE *out)
+int value_writefreqlist(Value *ptr, int repeat, FILE *out)
 {
     LineScratch text(ptr);
     if (!text.data)
@@ -191,8 +191,6 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out)
     // A program plays at least once; fewer copies would leave empty pieces between the commas.
     if (repeat < 1)
         repeat = 1;
-    if (!freqlist_fits(ptr, repeat, text))
-        return 0;
     for (int i = 0; i < value_length(ptr); i++) {
         const char *plain = plain_text_at(ptr, i, text);
         size_t len = strlen(plain);
@@ -202,6 +200,11 @@ int value_printfreqlist(Value *ptr, int repeat, FILE *out)
                 return 0;
     }
     return write_bytes(ptr, out, "\r\n", 2);
+}
+
+int value_printfreqlist(Value *ptr, int repeat, FILE *out)
+{
+    return value_freqlist_fits(ptr, repeat) && value_writefreqlist(ptr, repeat, out);
 }
 
 namespace {

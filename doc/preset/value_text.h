@@ -58,6 +58,8 @@ int value_printvalue(Value *ptr, FILE *out);
 // LF. A line longer than a record can hold is refused before anything is written
 // (value_freqlist_fits).
 int value_printfreqlist(Value *ptr, int repeat, FILE *out);
+// The same without the length check, for a Value value_freqlist_fits has passed with `repeat`.
+int value_writefreqlist(Value *ptr, int repeat, FILE *out);
 // 1 when that line fits a record; else 0 after "Frequency list of <file> is longer than the record
 // limit of 2097151 bytes".
 int value_freqlist_fits(Value *ptr, int repeat);
