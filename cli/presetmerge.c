@@ -1,4 +1,5 @@
 /* presetmerge: runs one operation of the merge interface on preset files from the command line. */
+#define _DEFAULT_SOURCE /* sbrk, madvise */
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -6,6 +7,14 @@
 #include <string.h>
 
 #include "merge.h"
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <stdint.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 enum Mode {
     MODE_NONE,
@@ -264,6 +273,45 @@ static int run(const struct Options *opts, Merge *merge)
     return 0;
 }
 
+/* A run holds everything it reads until it exits, about as much memory as the files take. On big
+ * inputs, faulting that in 4 KiB at a time costs a fifth of the run, so the heap is grown once
+ * ahead and asked for large pages where the system grants them (transparent huge pages). Small
+ * runs keep the ordinary heap: a large page would only add to their memory. */
+static void heap_for_inputs(const struct Options *opts)
+{
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    const uintptr_t large = (uintptr_t)2 << 20;
+    unsigned long long bytes = 0;
+    for (int i = 0; i < opts->count; i++) {
+        struct stat st;
+        if (stat(opts->presets[i], &st) == 0 && S_ISREG(st.st_mode))
+            bytes += (unsigned long long)st.st_size;
+    }
+    if (bytes < 8u << 20)
+        return;
+    if (bytes > 512u << 20)
+        bytes = 512u << 20;
+    /* The heap grows by the inputs' size at once and keeps blocks up to 2 MiB (the library's
+     * arenas among them); bigger ones, which grow by copying (line lists of huge presets),
+     * keep to their own mappings, where no freed copy stays resident. */
+    if (!mallopt(M_MMAP_THRESHOLD, 2 << 20) || !mallopt(M_TRIM_THRESHOLD, (int)bytes) ||
+        !mallopt(M_TOP_PAD, (int)bytes))
+        return;
+    char *before = sbrk(0);
+    void *volatile first = malloc(1 << 20); /* volatile: the pair must not be optimised away */
+    free(first);
+    char *after = sbrk(0);
+    if (before == (char *)-1 || after == (char *)-1)
+        return;
+    uintptr_t from = ((uintptr_t)before + large - 1) & ~(large - 1);
+    uintptr_t to = (uintptr_t)after & ~(large - 1);
+    if (to > from)
+        madvise((void *)from, to - from, MADV_HUGEPAGE); /* a refusal leaves ordinary pages */
+#else
+    (void)opts;
+#endif
+}
+
 int main(int argc, char **argv)
 {
     struct Options opts = {0};
@@ -280,6 +328,7 @@ int main(int argc, char **argv)
         status = 0;
     } else if (parsed > 0) {
         static char err[65536];
+        heap_for_inputs(&opts);
         char *basedir = opts.basedir ? folder_path(opts.basedir) : NULL;
         Merge *merge = merge_new(opts.outname, opts.count, opts.presets, opts.append, opts.vars,
                                  err, (int)sizeof err, basedir);

@@ -139,6 +139,18 @@ printf '"Base_Preset=../secret/s"\r\n' > climbs.txt
 "$PM" --field Preset_Notes --basedir "$T/bases" climbs.txt > out; status base-outside 0 $?
 same base-outside '\r\n' out
 
+# Inputs of several megabytes take the heap ahead in one piece: every mode still writes every child.
+awk 'BEGIN { f = "1"; for (i = 2; i <= 300; i++) f = f "," i
+             for (i = 0; i < 9000; i++)
+                 printf "\"[Preset]\"\r\n\"PresetName=C%d\"\r\n\"Loaded_Programs=P%d\"\r\n\"Loaded_Frequencies=%s=180\"\r\n\"[/Preset]\"\r\n", i, i, f }' > huge.txt
+[ "$(wc -c < huge.txt)" -gt 8388608 ] || { echo "FAIL huge: input too small"; fails=$((fails + 1)); }
+"$PM" --field PresetName huge.txt > out; status huge-field 0 $?
+[ "$(wc -l < out)" = 9000 ] && [ "$(sed -n 9000p out)" = "$(printf 'C8999\r')" ] || { echo "FAIL huge-field"; fails=$((fails + 1)); }
+"$PM" --csv huge.txt > out; status huge-csv 0 $?
+[ "$(wc -l < out)" = 9000 ] && grep -q '^"P8999",CUST,,"","1,2,3,.*,300",,,180' out || { echo "FAIL huge-csv"; fails=$((fails + 1)); }
+"$PM" --freqlist huge.txt > out; status huge-freqlist 0 $?
+[ "$(sort -u out | wc -l)" = 1 ] && [ "$(wc -l < out)" = 9000 ] || { echo "FAIL huge-freqlist"; fails=$((fails + 1)); }
+
 # Command-line mistakes: status 2, nothing run.
 for args in "a.txt" "--csv --merge a.txt" "--bogus a.txt" "--var novalue --csv a.txt" "--csv --day x a.txt" \
             "--csv --second s2.txt a.txt" "--csv --field"; do
