@@ -163,19 +163,42 @@ void Form1::showSelectionText()
 {
     const QFont font = selectionLabel->font();
     const int width = std::max(selectionLabel->contentsRect().width(), 1);
-    // Only what the label's lines could hold is laid out: shaping the rest of a long list of
-    // names would be most of the work of a selection change.
-    const qsizetype fits = (width / narrowestAdvance() + 1) * selectionLabelLines;
-    const QString shown = selectionText.left(fits + 1);
+    // No line holds more characters than glyphs of the narrowest width fill.
+    const qsizetype bound = (width / narrowestAdvance() + 1) * selectionLabelLines + 1;
+    // Shaping is most of the work of a selection change, so a first layout takes only what glyphs
+    // of average width fill, with a line to spare; the bound is laid out when names of narrow
+    // glyphs leave that short.
+    const int average = std::max(QFontMetrics(font).averageCharWidth(), 1);
+    const qsizetype guess = (width / average + 1) * (selectionLabelLines + 1);
+    QStringList lines;
+    if (guess >= bound || !breakSelectionText(guess, false, width, lines))
+        breakSelectionText(bound, true, width, lines);
+    selectionLabel->setText(lines.join(QLatin1Char('\n')));
+}
+
+// Breaks the first `length` characters of the selection text into the label's lines: the lines
+// before the last as they fall, the last elided. Unless `enough`, false when they are not the
+// whole text and the last line does not run past them: the lines before it might then fall
+// otherwise in the whole text.
+bool Form1::breakSelectionText(qsizetype length, bool enough, int width, QStringList &lines) const
+{
+    const QFont font = selectionLabel->font();
+    const QString shown = selectionText.left(length);
+    const bool whole = enough || shown.size() == selectionText.size();
+    lines.clear();
     QTextLayout layout(shown, font);
     layout.beginLayout();
-    QStringList lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == selectionLabelLines - 1) {
-            const QString rest = selectionText.mid(line.textStart());
-            lines << QFontMetrics(font).elidedText(rest.left(fits + 1), Qt::ElideRight, width);
-            break;
+            const QString rest =
+                enough ? selectionText.mid(line.textStart(), length) : shown.mid(line.textStart());
+            const QString last = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            layout.endLayout();
+            if (!whole && last == rest)
+                return false;
+            lines << last;
+            return true;
         }
         QString text = shown.mid(line.textStart(), line.textLength());
         while (text.endsWith(QLatin1Char(' ')))
@@ -183,7 +206,7 @@ void Form1::showSelectionText()
         lines << text;
     }
     layout.endLayout();
-    selectionLabel->setText(lines.join(QLatin1Char('\n')));
+    return whole;
 }
 
 // The narrowest glyph a name is likely to hold, in the selection label's font; measured once a

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextLayout>
 
 Q_DECLARE_METATYPE(Answer)
 
@@ -26,6 +27,29 @@ static bool wholeInView(const QWidget *w)
         if (!holder->rect().contains(QRect(w->mapTo(holder, QPoint()), w->size())))
             return false;
     return true;
+}
+
+// The selection label's lines laid out from its whole text: every line but the last as it falls,
+// the last elided from the rest.
+static QString wholeLayout(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == Form1::selectionLabelLines - 1) {
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight,
+                                                   width);
+            break;
+        }
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        lines << shown;
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 class WindowTest : public QObject {
@@ -464,6 +488,35 @@ class WindowTest : public QObject {
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
                 QVERIFY2(wholeInView(w), qPrintable(name));
             }
+        }
+    }
+
+    // However narrow or wide the names' glyphs, and however long a name without a space, the
+    // label shows the lines a layout of the whole text gives, the last one elided.
+    void selectionLabelBreaksAsTheWholeTextWould()
+    {
+        const QStringList kinds = {QStringLiteral("il").repeated(30) + QStringLiteral(" %1"),
+                                   QStringLiteral("WMW%1W"), QStringLiteral("Morning ramp %1"),
+                                   QStringLiteral("x").repeated(150) + QStringLiteral("%1")};
+        for (const QString &kind : kinds) {
+            QList<QStringList> blocks;
+            QStringList names;
+            for (int i = 0; i < 400; i++) {
+                names << kind.arg(i);
+                blocks.append({QStringLiteral("PresetName=") + names.last()});
+            }
+            Form1 *form =
+                openedWindow(writeFile(dir, QStringLiteral("names.txt"), presetText(blocks)));
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            presetsList(form)->selectAll();
+            QCoreApplication::processEvents();
+            auto *label = widget<QLabel>(form, "selectionLabel");
+            const QString whole =
+                QStringLiteral("Edits above will affect the following 400 child presets: ") +
+                names.join(QStringLiteral(", "));
+            QCOMPARE(label->text(),
+                     wholeLayout(whole, label->font(), std::max(label->contentsRect().width(), 1)));
+            closeAllWindows();
         }
     }
 
