@@ -20,11 +20,18 @@ QSettings store()
                      QStringLiteral("Catenix"));
 }
 
-void keep(QStringList list)
+// Changes the list and writes it back, cut to its limit, unless that leaves it as it was:
+// reopening the newest file would otherwise lock, write and sync the settings file on every open.
+template <class Edit> void change(Edit edit)
 {
+    QSettings settings = store();
+    const QStringList before = settings.value(key).toStringList();
+    QStringList list = before;
+    edit(list);
     while (list.size() > limit)
         list.removeLast();
-    store().setValue(key, list);
+    if (list != before)
+        settings.setValue(key, list);
 }
 
 } // namespace
@@ -34,20 +41,21 @@ QStringList files() { return store().value(key).toStringList(); }
 void add(const QString &file)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    QStringList list = files();
-    list.removeAll(path);
-    list.prepend(path);
-    keep(list);
+    change([&](QStringList &list) {
+        list.removeAll(path);
+        list.prepend(path);
+    });
 }
 
 void remove(const QString &file)
 {
-    QStringList list = files();
-    list.removeAll(file);
-    keep(list);
+    change([&](QStringList &list) { list.removeAll(file); });
 }
 
-void clear() { keep({}); }
+void clear()
+{
+    change([](QStringList &list) { list.clear(); });
+}
 
 } // namespace recent
 

@@ -4,7 +4,9 @@
 #include "fixtures.h"
 #include "recentfiles.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QStyleOptionMenuItem>
@@ -85,6 +87,15 @@ class RecentTest : public WindowTestCase {
         QCOMPARE(recent::files().size(), recent::limit);
         QCOMPARE(recent::files().first(), dir.filePath(QStringLiteral("n11.txt")));
         QCOMPARE(recent::files().last(), dir.filePath(QStringLiteral("n2.txt")));
+
+        // Reopening the newest file leaves the settings file unwritten.
+        QFile ini(settings.filePath(QStringLiteral("Catenix/Catenix.ini")));
+        const QDateTime past(QDate(2020, 1, 1), QTime(0, 0));
+        QVERIFY(ini.open(QIODevice::ReadWrite));
+        QVERIFY(ini.setFileTime(past, QFileDevice::FileModificationTime));
+        ini.close();
+        QVERIFY(form->openfile(recent::files().first()));
+        QCOMPARE(QFileInfo(ini.fileName()).lastModified(), past);
     }
 
     void theMenuListsThemAndClears()
