@@ -79,9 +79,9 @@ int64_t preset_runtime64(Preset *ptr)
     if (!preset_ischain(ptr))
         return ptr->childruntime = preset_internal_runtime64(ptr);
     int64_t total = 0;
+    // Each child keeps its own time too: a list of the children asks for it next.
     for (int i = 0; i < preset_childrencount(ptr); i++) {
-        int64_t child =
-            preset_internal_runtime64(static_cast<Preset *>(vector_elementat(ptr->children, i)));
+        int64_t child = preset_runtime64(static_cast<Preset *>(vector_elementat(ptr->children, i)));
         if (child < 0) {
             total = -1;
             break;
