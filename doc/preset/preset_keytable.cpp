@@ -186,7 +186,9 @@ KeyTable *keytable_new(Preset *ptr, const vector *image)
         out_oom(ptr->err);
         return nullptr;
     }
-    t->image = image && vector_length(image) > 0 ? image : nullptr;
+    // Not looked into yet, even for its length: making a child of a big chain touches nothing but
+    // the child's own records. An empty image is completed on first use like any other.
+    t->image = image;
     return t;
 }
 
