@@ -57,8 +57,9 @@ class ChildTimesDelegate : public QStyledItemDelegate {
         const int row = index.row();
         const bool endless = times->runtime(row) == ChainTimes::endless;
         useFont(opt.font);
-        const QStaticText &runText = laidOut(list->runText(row));
-        const QStaticText &startText = laidOut(list->startText(row));
+        // Times are kept by their seconds, so that a repaint formats none of them.
+        const QStaticText &runText = kept(runs, times->runtime(row), PresetList::runTextOf);
+        const QStaticText &startText = kept(starts, times->start(row), PresetList::startTextOf);
         const int startWidth = std::max(startMinWidth, qCeil(startText.size().width()));
         const int runWidth = std::max(runMinWidth, qCeil(runText.size().width()));
         const QRect text = opt.rect.adjusted(4, 0, -4, 0);
@@ -101,23 +102,31 @@ class ChildTimesDelegate : public QStyledItemDelegate {
         cachedFont = font;
         laid.clear();
         names.clear();
+        runs.clear();
+        starts.clear();
         const QFontMetrics metrics(font);
         gap = metrics.horizontalAdvance(QStringLiteral("  "));
         startMinWidth = metrics.horizontalAdvance(QStringLiteral("+00:00:00"));
         runMinWidth = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
     }
 
-    const QStaticText &laidOut(const QString &text) const
+    template <class Key, class Text>
+    const QStaticText &kept(QHash<Key, QStaticText> &cache, const Key &key, Text text) const
     {
-        auto it = laid.find(text);
-        if (it != laid.end())
+        auto it = cache.find(key);
+        if (it != cache.end())
             return *it;
-        if (laid.size() >= 4096)
-            laid.clear();
-        QStaticText staticText(text);
+        if (cache.size() >= 4096)
+            cache.clear();
+        QStaticText staticText(text(key));
         staticText.setTextFormat(Qt::PlainText);
         staticText.prepare(QTransform(), cachedFont);
-        return *laid.insert(text, staticText);
+        return *cache.insert(key, staticText);
+    }
+
+    const QStaticText &laidOut(const QString &text) const
+    {
+        return kept(laid, text, [](const QString &same) { return same; });
     }
 
     // The name as it fits before the times; kept like the times, for as long as the width holds.
@@ -147,6 +156,7 @@ class ChildTimesDelegate : public QStyledItemDelegate {
     PresetList *list;
     mutable QFont cachedFont;
     mutable QHash<QString, QStaticText> laid;
+    mutable QHash<qint64, QStaticText> runs, starts;
     mutable QHash<QString, std::pair<int, QString>> names;
     mutable int gap = -1;
     mutable int startMinWidth = 0;
@@ -173,15 +183,17 @@ void PresetList::setTimes(ChainTimes *times)
     viewport()->update();
 }
 
-QString PresetList::runText(int row) const
+QString PresetList::runText(int row) const { return runTextOf(chainTimes->runtime(row)); }
+
+QString PresetList::startText(int row) const { return startTextOf(chainTimes->start(row)); }
+
+QString PresetList::runTextOf(qint64 run)
 {
-    const qint64 run = chainTimes->runtime(row);
     return run == ChainTimes::endless ? QStringLiteral("forever") : durationText(run);
 }
 
-QString PresetList::startText(int row) const
+QString PresetList::startTextOf(qint64 start)
 {
-    const qint64 start = chainTimes->start(row);
     return start == ChainTimes::endless ? QStringLiteral("never")
                                         : QLatin1Char('+') + durationText(start);
 }

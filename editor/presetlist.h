@@ -20,6 +20,9 @@ class PresetList : public QListWidget {
     // start within one pass ("+01:39:00", or "never" after a child that runs forever).
     QString runText(int row) const;
     QString startText(int row) const;
+    // The same texts for a run time or a start in seconds (ChainTimes::endless for none).
+    static QString runTextOf(qint64 run);
+    static QString startTextOf(qint64 start);
 
     // What dragging the selected children carries: it names this list, so that only this list
     // takes it as a move.
