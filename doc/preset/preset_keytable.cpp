@@ -17,13 +17,14 @@
 namespace {
 
 struct KeyEntry {
-    const char *key; // interned
+    const char *key; // interned; null for an empty slot of a hashed table
     Value *value;    // null: the key was removed, or is absent from the lines
     uint32_t hash;
+    uint32_t rank; // the order in which the key was entered
 };
 
-// Up to this many entries a table is searched from end to end and has no index: the tables of
-// most children hold the few keys a name and a run time ask for.
+// Up to this many entries a table is searched from end to end and keeps them in the order entered:
+// the tables of most children hold the few keys a name and a run time ask for.
 constexpr int SMALL_TABLE = 16;
 
 // A table is made empty. Its first key brings room for two (a frequency list or a database line
@@ -35,12 +36,14 @@ constexpr int SECOND_ROOM = 12;
 } // namespace
 
 struct KeyTable {
-    KeyEntry *entries; // in the order keys were entered
-    int count;         // entries in use
+    // A small table: its entries in the order entered. A bigger one: open addressing over
+    // `mask` + 1 slots, at most three quarters used, so that a lookup reads the entry where the
+    // hash leads and, over a selection of thousands of children, misses the cache once.
+    KeyEntry *slots;
+    uint32_t *order; // a hashed table's slots in the order entered; null for a small table
+    int count;       // entries in use
     int room;
-    int live;        // entries with a Value
-    uint32_t *index; // open addressing over the entries: position + 1, 0 for an empty slot;
-                     // null for a small table
+    int live; // entries with a Value
     uint32_t mask;
     const vector *image; // lines not yet entered; null once the table is complete
     Preset *under;       // keys not entered here are this preset's; null for none
@@ -63,27 +66,32 @@ bool same_key(const char *stored, const char *key, size_t len)
     return strncmp(stored, key, len) == 0 && stored[len] == '\0';
 }
 
-// The index slot of the key, or the empty slot where it belongs.
-uint32_t find_slot(const KeyTable *t, const char *key, size_t len, uint32_t hash)
+// The entry entered `rank`-th.
+KeyEntry *ranked(const KeyTable *t, int rank)
+{
+    return t->order ? &t->slots[t->order[rank]] : &t->slots[rank];
+}
+
+// The slot of a hashed table where the key is, or the empty one where it belongs.
+uint32_t slot_of(const KeyTable *t, const char *key, size_t len, uint32_t hash)
 {
     for (uint32_t i = hash & t->mask;; i = (i + 1) & t->mask) {
-        uint32_t pos = t->index[i];
-        if (!pos ||
-            (t->entries[pos - 1].hash == hash && same_key(t->entries[pos - 1].key, key, len)))
+        const KeyEntry &e = t->slots[i];
+        if (!e.key || (e.hash == hash && same_key(e.key, key, len)))
             return i;
     }
 }
 
 KeyEntry *find(const KeyTable *t, const char *key, size_t len, uint32_t hash)
 {
-    if (!t->index) {
+    if (!t->order) {
         for (int i = 0; i < t->count; i++)
-            if (t->entries[i].hash == hash && same_key(t->entries[i].key, key, len))
-                return &t->entries[i];
+            if (t->slots[i].hash == hash && same_key(t->slots[i].key, key, len))
+                return &t->slots[i];
         return nullptr;
     }
-    uint32_t pos = t->index[find_slot(t, key, len, hash)];
-    return pos ? &t->entries[pos - 1] : nullptr;
+    KeyEntry *e = &t->slots[slot_of(t, key, len, hash)];
+    return e->key ? e : nullptr;
 }
 
 bool reserve(Preset *ptr, KeyTable *t, int want)
@@ -93,31 +101,29 @@ bool reserve(Preset *ptr, KeyTable *t, int want)
     int room = !t->room ? FIRST_ROOM : t->room < SECOND_ROOM ? SECOND_ROOM : t->room * 2;
     if (room < want)
         room = want;
-    KeyEntry *entries = static_cast<KeyEntry *>(
-        arena_alloc(arena_of(ptr), sizeof(KeyEntry) * static_cast<size_t>(room)));
-    if (!entries)
-        return out_oom(ptr->err);
-    if (t->count)
-        memcpy(entries, t->entries, sizeof(KeyEntry) * static_cast<size_t>(t->count));
-    // The old arrays stay in the arena until the manager goes.
-    t->entries = entries;
-    t->room = room;
-    t->index = nullptr;
-    if (room <= SMALL_TABLE)
-        return true;
-    uint32_t slots = 32;
-    while (slots < static_cast<uint32_t>(room) * 2)
-        slots *= 2;
-    uint32_t *index = static_cast<uint32_t *>(
-        arena_alloc(arena_of(ptr), sizeof(uint32_t) * static_cast<size_t>(slots)));
-    if (!index)
-        return out_oom(ptr->err);
-    t->index = index;
-    t->mask = slots - 1;
-    for (int pos = 0; pos < t->count; pos++) {
-        const KeyEntry &e = t->entries[pos];
-        t->index[find_slot(t, e.key, strlen(e.key), e.hash)] = static_cast<uint32_t>(pos) + 1;
+    KeyTable grown = *t;
+    grown.room = room;
+    grown.order = nullptr;
+    size_t slots = static_cast<size_t>(room);
+    if (room > SMALL_TABLE) {
+        for (slots = 32; slots < static_cast<size_t>(room) + static_cast<size_t>(room) / 3;)
+            slots *= 2;
+        grown.mask = static_cast<uint32_t>(slots - 1);
+        grown.order = static_cast<uint32_t *>(
+            arena_alloc(arena_of(ptr), sizeof(uint32_t) * static_cast<size_t>(room)));
     }
+    grown.slots = static_cast<KeyEntry *>(arena_alloc(arena_of(ptr), sizeof(KeyEntry) * slots));
+    if (!grown.slots || (room > SMALL_TABLE && !grown.order))
+        return out_oom(ptr->err);
+    for (int rank = 0; rank < t->count; rank++) {
+        const KeyEntry &e = *ranked(t, rank);
+        uint32_t at = static_cast<uint32_t>(rank);
+        if (grown.order)
+            grown.order[rank] = at = slot_of(&grown, e.key, strlen(e.key), e.hash);
+        grown.slots[at] = e;
+    }
+    // The old arrays stay in the arena until the manager goes.
+    *t = grown;
     return true;
 }
 
@@ -131,10 +137,12 @@ KeyEntry *enter(Preset *ptr, KeyTable *t, const char *key, size_t len, uint32_t 
         out_oom(ptr->err);
         return nullptr;
     }
-    if (t->index)
-        t->index[find_slot(t, key, len, hash)] = static_cast<uint32_t>(t->count) + 1;
-    KeyEntry *e = &t->entries[t->count++];
-    *e = KeyEntry{interned, value, hash};
+    uint32_t rank = static_cast<uint32_t>(t->count++);
+    uint32_t at = rank;
+    if (t->order)
+        t->order[rank] = at = slot_of(t, key, len, hash);
+    KeyEntry *e = &t->slots[at];
+    *e = KeyEntry{interned, value, hash, rank};
     if (value)
         t->live++;
     return e;
@@ -247,7 +255,7 @@ int preset_keys_complete(Preset *ptr)
         uint32_t hash = uniq_hash(key, len);
         KeyEntry *e = find(t, key, len, hash);
         // Keys looked up before already hold every line of theirs.
-        if (e && e - t->entries < before)
+        if (e && e->rank < static_cast<uint32_t>(before))
             continue;
         if (!e && !(e = enter(ptr, t, key, len, hash, nullptr)))
             return 0;
@@ -355,7 +363,7 @@ int preset_each_value(Preset *ptr, int (*fn)(Value *value, void *context), void 
             return r;
     }
     for (int i = 0; i < t->count; i++)
-        if (Value *value = t->entries[i].value)
+        if (Value *value = ranked(t, i)->value)
             if (int r = fn(value, context))
                 return r;
     return 0;
@@ -379,7 +387,7 @@ KeyTable *keytable_over(Preset *ptr, Preset *old)
     if (!reserve(ptr, t, entries > 2 ? entries : 2))
         return nullptr;
     for (int i = 0; i < entries; i++) {
-        const KeyEntry &e = own->entries[i];
+        const KeyEntry &e = *ranked(own, i);
         if (!enter(ptr, t, e.key, strlen(e.key), e.hash, e.value))
             return nullptr;
     }
