@@ -240,12 +240,15 @@ void Document::selectionChanged(const Selection &list)
         Values v;
         const int *arr = data(list);
         const int n = count(list);
-        // A single preset lists its own name as the only item: read the preset itself.
+        // A single preset lists its own name as the only item: read the preset itself. Over a
+        // selection every setting is read in one walk over the children.
         const bool chain = doc_childrencount(doc) != 0;
-#define READ_VALUE(key, setter, display, kind)                                                     \
-    v.key = chain ? doc_##key##children(doc, arr, n) : doc_##key(doc);
+        DocSettings shared{};
+        if (chain)
+            doc_settingschildren(doc, arr, n, &shared, sizeof shared);
+#define READ_VALUE(key, setter, display, kind) v.key = chain ? shared.key : doc_##key(doc);
 #define READ_STRING(key, setter, display, reload)                                                  \
-    v.key = fromLibrary(chain ? doc_##key##children(doc, arr, n) : doc_##key(doc));
+    v.key = fromLibrary(chain ? shared.key : doc_##key(doc));
         BRIDGE_DOUBLE_PROPS(READ_VALUE)
         BRIDGE_INT_PROPS(READ_VALUE)
         BRIDGE_STRING_PROPS(READ_STRING)

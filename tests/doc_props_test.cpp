@@ -1,6 +1,7 @@
 // Settings over the current preset, one child and a selection: shared values, the mixed markers,
 // and writing into a selection as one undoable step.
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -69,6 +70,64 @@ TEST_F(Props, SelectionsAnswerTheSharedValueOrTheMarker)
     EXPECT_STREQ(doc_harmonictype(doc), "8x");
 }
 
+// Every setting read at once, a child at a time, answers what each setting's own function answers
+// over the same selection, whatever the order and repeats of the list.
+TEST_F(Props, AllSettingsAtOnceAnswerWhatEachSettingAnswers)
+{
+    open("chain.txt",
+         chain_of({{"PresetName=a", "Out1_Amplitude=5", "Out1_Max_Freq=10", "Preset_Notes=n"},
+                   {"PresetName=a", "Out1_Amplitude=5", "Out1_Max_Freq=20", "Duty_Cycle=x"},
+                   {"Out1_Amplitude=6", "Out1_Max_Freq=-1", "Preset_Notes=n"},
+                   {"PresetName=a", "Out1_Amplitude=5", "Out1_Max_Freq=10", "Preset_Notes=n"}}));
+    const std::vector<std::vector<int>> selections = {
+        {0, 3}, {0, 1, 3}, {3, 0, 0}, {0, 2}, {1}, {}, {4}, {-1, 0}, {2, 7}, {0, 7}, {2, 1, 0, 3}};
+    for (const std::vector<int> &sel : selections) {
+        SCOPED_TRACE(testing::PrintToString(sel));
+        const int *list = sel.empty() ? nullptr : sel.data();
+        const int len = (int)sel.size();
+        DocSettings all;
+        const std::set<int> sorted(sel.begin(), sel.end());
+        const bool listed = !sorted.empty() && *sorted.begin() >= 0 && *sorted.begin() < 4;
+        EXPECT_EQ(doc_settingschildren(doc, list, len, &all, sizeof all), listed ? 1 : 0);
+#define CHECK_FLOAT(X)                                                                             \
+    {                                                                                              \
+        const double each = doc_##X##children(doc, list, len);                                     \
+        if (std::isnan(each))                                                                      \
+            EXPECT_TRUE(is_marker(all.X)) << #X;                                                   \
+        else                                                                                       \
+            EXPECT_EQ(all.X, each) << #X;                                                          \
+    }
+#define CHECK_INT(X) EXPECT_EQ(all.X, doc_##X##children(doc, list, len)) << #X;
+#define CHECK_STRING(X)                                                                            \
+    {                                                                                              \
+        const char *each = doc_##X##children(doc, list, len);                                      \
+        if (each)                                                                                  \
+            EXPECT_STREQ(all.X, each) << #X;                                                       \
+        else                                                                                       \
+            EXPECT_EQ(all.X, nullptr) << #X;                                                       \
+    }
+        DOC_FLOAT_PROPERTIES(CHECK_FLOAT)
+        DOC_INT_PROPERTIES(CHECK_INT)
+        DOC_STRING_PROPERTIES(CHECK_STRING)
+#undef CHECK_FLOAT
+#undef CHECK_INT
+#undef CHECK_STRING
+    }
+    // Fields past the size the caller gives are left as they were.
+    DocSettings part;
+    memset(&part, 0x5A, sizeof part);
+    const int sel[] = {0, 3};
+    ASSERT_EQ(doc_settingschildren(doc, sel, 2, &part, offsetof(DocSettings, amplitude2)), 1);
+    EXPECT_EQ(part.amplitude, 5);
+    unsigned char untouched[sizeof part.amplitude2];
+    memset(untouched, 0x5A, sizeof untouched);
+    EXPECT_EQ(memcmp(&part.amplitude2, untouched, sizeof untouched), 0);
+    const int none[] = {9};
+    EXPECT_EQ(doc_settingschildren(doc, none, 1, &part, sizeof part), 0);
+    EXPECT_EQ(part.freqmax1, INT_MIN);
+    EXPECT_EQ(part.name, nullptr);
+}
+
 TEST_F(Props, ASinglePresetAnswersForItselfButNotForSelections)
 {
     open("single.txt", single_of({"PresetName=solo", "Duty_Cycle=25", "Enable_Gate_Out1=1"}));
@@ -76,6 +135,11 @@ TEST_F(Props, ASinglePresetAnswersForItselfButNotForSelections)
     EXPECT_TRUE(is_marker(doc_dutychildren(doc, sel, 1)));
     EXPECT_EQ(doc_gate1children(doc, sel, 1), INT_MIN);
     EXPECT_EQ(doc_namechildren(doc, sel, 1), nullptr);
+    DocSettings all;
+    EXPECT_EQ(doc_settingschildren(doc, sel, 1, &all, sizeof all), 0);
+    EXPECT_TRUE(is_marker(all.duty));
+    EXPECT_EQ(all.gate1, INT_MIN);
+    EXPECT_EQ(all.name, nullptr);
     EXPECT_EQ(doc_duty(doc), 25);
     EXPECT_EQ(doc_dutyat(doc, 5), 25);
     EXPECT_EQ(doc_gate1at(doc, -3), 1);

@@ -227,6 +227,96 @@ DOC_FLOAT_PROPERTIES(DOC_DEFINE_FLOAT)
 DOC_INT_PROPERTIES(DOC_DEFINE_INT)
 DOC_STRING_PROPERTIES(DOC_DEFINE_STRING)
 
+namespace {
+
+// Each setting's place among the fields of DocSettings, to mark those found mixed.
+enum SettingField {
+#define DOC_SETTING_FIELD(X) field_##X,
+    DOC_FLOAT_PROPERTIES(DOC_SETTING_FIELD) DOC_INT_PROPERTIES(DOC_SETTING_FIELD)
+        DOC_STRING_PROPERTIES(DOC_SETTING_FIELD)
+#undef DOC_SETTING_FIELD
+            setting_fields
+};
+
+// The settings of the selection's first child, or every marker when it names none.
+void first_settings(Preset *chain, int index, DocSettings *out)
+{
+#define DOC_FIRST_FLOAT(X) out->X = chain ? doc_getit_ld(chain, index, preset_##X) : mixed_double();
+#define DOC_FIRST_INT(X) out->X = chain ? doc_getit(chain, index, preset_##X) : INT_MIN;
+#define DOC_FIRST_STRING(X) out->X = chain ? doc_getit_str(chain, index, preset_##X) : nullptr;
+    DOC_FLOAT_PROPERTIES(DOC_FIRST_FLOAT)
+    DOC_INT_PROPERTIES(DOC_FIRST_INT)
+    DOC_STRING_PROPERTIES(DOC_FIRST_STRING)
+#undef DOC_FIRST_FLOAT
+#undef DOC_FIRST_INT
+#undef DOC_FIRST_STRING
+}
+
+// Compares child `index` with the values so far, as doc_loopchildren* do: a setting that differs
+// becomes its marker and is read no more. Answers how many settings are still shared.
+int more_settings(Preset *chain, int index, DocSettings *out, bool *mixed, int shared)
+{
+    auto differs = [&](SettingField field) {
+        mixed[field] = true;
+        shared--;
+    };
+#define DOC_NEXT_FLOAT(X)                                                                          \
+    if (!mixed[field_##X] && !(doc_getit_ld(chain, index, preset_##X) == out->X)) {                \
+        out->X = mixed_double();                                                                   \
+        differs(field_##X);                                                                        \
+    }
+#define DOC_NEXT_INT(X)                                                                            \
+    if (!mixed[field_##X] && doc_getit(chain, index, preset_##X) != out->X) {                      \
+        out->X = INT_MIN;                                                                          \
+        differs(field_##X);                                                                        \
+    }
+#define DOC_NEXT_STRING(X)                                                                         \
+    if (!mixed[field_##X]) {                                                                       \
+        const char *next = doc_getit_str(chain, index, preset_##X);                                \
+        if (!next || strcmp(next, out->X) != 0) {                                                  \
+            out->X = nullptr;                                                                      \
+            differs(field_##X);                                                                    \
+        }                                                                                          \
+    }
+    DOC_FLOAT_PROPERTIES(DOC_NEXT_FLOAT)
+    DOC_INT_PROPERTIES(DOC_NEXT_INT)
+    DOC_STRING_PROPERTIES(DOC_NEXT_STRING)
+#undef DOC_NEXT_FLOAT
+#undef DOC_NEXT_INT
+#undef DOC_NEXT_STRING
+    return shared;
+}
+
+} // namespace
+
+extern "C" int doc_settingschildren(Doc *doc, const int *list, int len, DocSettings *out,
+                                    size_t size)
+{
+    DocSettings all;
+    Preset *chain;
+    DocSelection sel(list, len);
+    const bool listed = first_listed(doc, sel, &chain);
+    first_settings(listed ? chain : nullptr, listed ? sel.list()[0] : 0, &all);
+    if (listed) {
+        // A child at a time, all its settings together: its key table stays in the cache.
+        bool mixed[setting_fields] = {};
+        int shared = setting_fields;
+        // A string the first child does not answer is not compared, as doc_Xchildren has it.
+#define DOC_NULL_STRING(X)                                                                         \
+    if (!all.X) {                                                                                  \
+        mixed[field_##X] = true;                                                                   \
+        shared--;                                                                                  \
+    }
+        DOC_STRING_PROPERTIES(DOC_NULL_STRING)
+#undef DOC_NULL_STRING
+        for (int i = 1; i < sel.len() && shared > 0; i++)
+            shared = more_settings(chain, sel.list()[i], &all, mixed, shared);
+    }
+    if (out)
+        memcpy(out, &all, size < sizeof all ? size : sizeof all);
+    return listed ? 1 : 0;
+}
+
 extern "C" const char *doc_time(Doc *doc) { return doc_getinfo_str(doc, preset_time); }
 
 extern "C" const char *doc_timeat(Doc *doc, int i) { return doc_getstr_at(doc, i, preset_time); }

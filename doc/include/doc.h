@@ -90,6 +90,21 @@ DOC_FLOAT_PROPERTIES(DOC_DECLARE_FLOAT)
 DOC_INT_PROPERTIES(DOC_DECLARE_INT)
 DOC_STRING_PROPERTIES(DOC_DECLARE_STRING)
 
+/* Every setting at once, each field named as its setting. */
+#define DOC_FIELD_FLOAT(X) double X;
+#define DOC_FIELD_INT(X) int X;
+#define DOC_FIELD_STRING(X) const char *X;
+typedef struct DocSettings {
+    DOC_FLOAT_PROPERTIES(DOC_FIELD_FLOAT)
+    DOC_INT_PROPERTIES(DOC_FIELD_INT)
+    DOC_STRING_PROPERTIES(DOC_FIELD_STRING)
+} DocSettings;
+/* Fills `out` with what doc_Xchildren answers for every setting X, reading each child of the
+ * selection once instead of once per setting, which keeps a big selection's reads in the cache.
+ * `size` is sizeof(DocSettings) as the caller knows it: fields past it are left alone. 1, or 0
+ * (every field its marker) when the selection names no child of a chain. */
+DOC_API int doc_settingschildren(Doc *doc, const int *list, int len, DocSettings *out, size_t size);
+
 DOC_API const char *doc_time(Doc *doc);
 DOC_API const char *doc_timeat(Doc *doc, int i);
 DOC_API const char *doc_timechildren(Doc *doc, const int *list, int len);

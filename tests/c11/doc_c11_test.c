@@ -93,6 +93,9 @@ static void run(void)
     CHECK(doc_amplitudeat(doc, 1) == 2.5);
     CHECK(doc_freqmax1children(doc, both, 2) == 0);
     CHECK(doc_setfreqmax1(doc, 9, both, 1) == 1 && doc_freqmax1children(doc, both, 2) == INT_MIN);
+    DocSettings all;
+    CHECK(doc_settingschildren(doc, both, 2, &all, sizeof all) == 1);
+    CHECK(all.amplitude == 2.5 && all.freqmax1 == INT_MIN);
 
     /* Import and paste */
     CHECK(doc_import(doc, extra, 1, err, sizeof err, NULL, 0, 1) == 1);
