@@ -2,6 +2,7 @@
 // and the validators that commit what the user changes.
 #include "form1.h"
 
+#include "captionlabel.h"
 #include "presetlist.h"
 
 #include <QCheckBox>
@@ -115,7 +116,7 @@ QCheckBox *check(const char *name, const QString &text, QWidget *parent)
 
 QLabel *text(const QString &t, QWidget *parent, bool red = false)
 {
-    auto *label = new QLabel(t, parent);
+    auto *label = new CaptionLabel(t, parent);
     if (red)
         label->setStyleSheet(QStringLiteral("color: red;"));
     return label;

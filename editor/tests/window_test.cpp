@@ -2,6 +2,7 @@
 // the About box and the help page.
 #include "about.h"
 #include "app.h"
+#include "captionlabel.h"
 #include "fixtures.h"
 #include "presetlist.h"
 
@@ -27,6 +28,15 @@ static bool wholeInView(const QWidget *w)
         if (!holder->rect().contains(QRect(w->mapTo(holder, QPoint()), w->size())))
             return false;
     return true;
+}
+
+// What a widget's own paint event draws, over white.
+static QImage painted(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
 }
 
 // The selection label's lines laid out from its whole text: every line but the last as it falls,
@@ -487,6 +497,32 @@ class WindowTest : public QObject {
                 QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(name));
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
                 QVERIFY2(wholeInView(w), qPrintable(name));
+            }
+        }
+    }
+
+    // The settings' captions draw from kept layouts exactly what a plain label draws, enabled and
+    // disabled, whatever their height.
+    void captionsDrawAsPlainLabelsDo()
+    {
+        Form1 *form = openedWindow(chain);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        clickRow(form, 0); // the settings enabled
+        const QList<CaptionLabel *> captions = form->findChildren<CaptionLabel *>();
+        QVERIFY(captions.size() > 20);
+        for (CaptionLabel *caption : captions) {
+            for (bool enabled : {true, false}) {
+                for (int height : {caption->height(), 17, 23}) {
+                    caption->setEnabled(enabled);
+                    caption->setFixedHeight(height);
+                    QLabel plain(caption->text());
+                    plain.setFont(caption->font());
+                    plain.setPalette(caption->palette());
+                    plain.setStyleSheet(caption->styleSheet());
+                    plain.setFixedSize(caption->size());
+                    plain.setEnabled(caption->isEnabled()); // disabled with its group, too
+                    QCOMPARE(painted(caption), painted(&plain));
+                }
             }
         }
     }
