@@ -3,7 +3,12 @@
 //   bench_tool single N FILE    writes a single preset of N records (distinct keys)
 //   bench_tool hold FILE        opens FILE as a document and reads what a window shows on
 //                               opening (every child's name and the run time), then ends
+//   bench_tool read FILE        reads FILE into a document as doc_bench's read row does (on a
+//                               heap warmed by two reads before) and prints the CPU time of
+//                               that read in ms, the baseline timed beside each whole process
 // bench/run measures the processes from outside (peak resident size, CPU time).
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +39,13 @@ std::string single_text(long records)
     return text;
 }
 
+Doc *open_doc(const char *path);
+
 int hold(const char *path)
 {
-    char err[1024];
-    Doc *doc = doc_new(nullptr);
-    if (!doc || !doc_openfile(doc, path, err, sizeof err, nullptr, 0)) {
-        fprintf(stderr, "cannot open %s: %s\n", path, doc ? err : "Out of memory");
+    Doc *doc = open_doc(path);
+    if (!doc)
         return 1;
-    }
     long names = 0;
     DocEnum *e = doc_enum_names(doc);
     while (enum_next(e))
@@ -51,6 +55,36 @@ int hold(const char *path)
     doc_runtimestr(doc, text);
     printf("%ld names, run time %s\n", names, text);
     doc_free(doc);
+    return 0;
+}
+
+Doc *open_doc(const char *path)
+{
+    char err[1024];
+    Doc *doc = doc_new(nullptr);
+    if (!doc || !doc_openfile(doc, path, err, sizeof err, nullptr, 0)) {
+        fprintf(stderr, "cannot open %s: %s\n", path, doc ? err : "Out of memory");
+        doc_free(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
+int read(const char *path)
+{
+    // The heap keeps what the first reads used, as in the benchmark that repeats its reads.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    double ns = 0;
+    for (int round = 0; round < 3; round++) {
+        const double start = bench::cpu_ns();
+        Doc *doc = open_doc(path);
+        ns = bench::cpu_ns() - start;
+        if (!doc)
+            return 1;
+        doc_free(doc);
+    }
+    printf("%.3f\n", ns / 1e6);
     return 0;
 }
 
@@ -64,6 +98,8 @@ int main(int argc, char **argv)
         return write_file(argv[3], single_text(atol(argv[2])));
     if (argc == 3 && !strcmp(argv[1], "hold"))
         return hold(argv[2]);
-    fprintf(stderr, "usage: bench_tool chain N FILE | single N FILE | hold FILE\n");
+    if (argc == 3 && !strcmp(argv[1], "read"))
+        return read(argv[2]);
+    fprintf(stderr, "usage: bench_tool chain N FILE | single N FILE | hold FILE | read FILE\n");
     return 2;
 }
