@@ -226,25 +226,31 @@ void BM_EditAll(benchmark::State &state, int children)
     bench::record("editall", children, pair);
 }
 
+// Both sizes of a row run one after the other, so that the growth from one to the other is taken
+// over seconds of the machine rather than across the whole program.
 void register_all()
 {
-    std::vector<int> sizes = smoke ? std::vector<int>{40} : std::vector<int>{1000, 10000};
-    for (int n : sizes) {
-        bool big = n >= 10000;
-        auto rounds = [&](int few, int many) { return smoke ? 1 : big ? few : many; };
-        auto add = [&](const char *row, void (*fn)(benchmark::State &, int), int many, int few) {
+    struct Row {
+        const char *name;
+        void (*fn)(benchmark::State &, int);
+        int many, few; // rounds at 1,000 and at 10,000 children
+    };
+    const Row rows[] = {{"read", BM_Read, 21, 7},
+                        {"save", BM_Save, 21, 9},
+                        {"runtime", BM_Runtime, 15, 5},
+                        {"edit", BM_Edit, 41, 41},
+                        {"editall", BM_EditAll, 40, 10}};
+    const std::vector<int> sizes = smoke ? std::vector<int>{40} : std::vector<int>{1000, 10000};
+    for (const Row &row : rows)
+        for (int n : sizes) {
             char name[64];
-            snprintf(name, sizeof name, "%s/%d", row, n);
-            benchmark::RegisterBenchmark(name, fn, n)
-                ->Iterations(rounds(few, many))
+            snprintf(name, sizeof name, "%s/%d", row.name, n);
+            benchmark::RegisterBenchmark(name, row.fn, n)
+                ->Iterations(smoke        ? 1
+                             : n >= 10000 ? row.few
+                                          : row.many)
                 ->Unit(benchmark::kMillisecond);
-        };
-        add("read", BM_Read, 21, 7);
-        add("save", BM_Save, 21, 9);
-        add("runtime", BM_Runtime, 15, 5);
-        add("edit", BM_Edit, 41, 41);
-        add("editall", BM_EditAll, 40, 10);
-    }
+        }
 }
 
 } // namespace
