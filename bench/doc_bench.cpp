@@ -73,15 +73,30 @@ void BM_Read(benchmark::State &state, int children)
             lines++;
         fclose(file);
     };
-    bench::Pair pair;
+    // Beside the big chain, a chain a tenth of its size is read in alternating rounds too: the
+    // growth of the read from one to the other is then taken over the same seconds of the machine.
+    std::unique_ptr<bench::TempChain> tenth;
+    if (children >= 10000)
+        tenth = std::make_unique<bench::TempChain>(children / 10);
+    bench::Pair pair, growth;
     for (auto _ : state) {
         Doc *doc = nullptr;
         bench::round(pair, false, scan, [&] { doc = open_doc(chain.path); });
+        doc_free(doc);
+        if (!tenth)
+            continue;
+        Doc *small = nullptr;
+        bench::round(
+            growth, false, [&] { small = open_doc(tenth->path); },
+            [&] { doc = open_doc(chain.path); });
+        doc_free(small);
         doc_free(doc);
     }
     benchmark::DoNotOptimize(lines);
     state.counters["MB"] = chain.bytes / 1e6;
     report(state, "read", children, pair);
+    if (tenth)
+        bench::record("read_growth", children, growth);
 }
 
 void BM_Save(benchmark::State &state, int children)
