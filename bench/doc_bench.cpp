@@ -62,6 +62,30 @@ void warm_heap(size_t megabytes)
         free(block);
 }
 
+// At 10,000 children, a chain a tenth of the size is timed beside the big one in alternating
+// rounds, so that the growth of a figure from one size to the other is taken over the same seconds
+// of the machine rather than from runs apart.
+struct Growth {
+    std::unique_ptr<bench::TempChain> tenth;
+    bench::Pair pair;
+
+    explicit Growth(int children)
+    {
+        if (children >= 10000)
+            tenth = std::make_unique<bench::TempChain>(children / 10);
+    }
+    template <class Small, class Big> void round(Small small, Big big)
+    {
+        if (tenth)
+            bench::round(pair, false, small, big);
+    }
+    void record(const char *row, int children) const
+    {
+        if (tenth)
+            bench::record((std::string(row) + "_growth").c_str(), children, pair);
+    }
+};
+
 void BM_Read(benchmark::State &state, int children)
 {
     bench::TempChain chain(children);
@@ -73,30 +97,22 @@ void BM_Read(benchmark::State &state, int children)
             lines++;
         fclose(file);
     };
-    // Beside the big chain, a chain a tenth of its size is read in alternating rounds too: the
-    // growth of the read from one to the other is then taken over the same seconds of the machine.
-    std::unique_ptr<bench::TempChain> tenth;
-    if (children >= 10000)
-        tenth = std::make_unique<bench::TempChain>(children / 10);
-    bench::Pair pair, growth;
+    Growth growth(children);
+    bench::Pair pair;
     for (auto _ : state) {
-        Doc *doc = nullptr;
+        Doc *doc = nullptr, *small = nullptr;
         bench::round(pair, false, scan, [&] { doc = open_doc(chain.path); });
         doc_free(doc);
-        if (!tenth)
-            continue;
-        Doc *small = nullptr;
-        bench::round(
-            growth, false, [&] { small = open_doc(tenth->path); },
-            [&] { doc = open_doc(chain.path); });
+        doc = nullptr;
+        growth.round([&] { small = open_doc(growth.tenth->path); },
+                     [&] { doc = open_doc(chain.path); });
         doc_free(small);
         doc_free(doc);
     }
     benchmark::DoNotOptimize(lines);
     state.counters["MB"] = chain.bytes / 1e6;
     report(state, "read", children, pair);
-    if (tenth)
-        bench::record("read_growth", children, growth);
+    growth.record("read", children);
 }
 
 void BM_Save(benchmark::State &state, int children)
@@ -162,6 +178,7 @@ void BM_Runtime(benchmark::State &state, int children)
         }
     };
     char text[1024];
+    Growth growth(children);
     bench::Pair pair;
     for (auto _ : state) {
         Doc *doc = open_doc(chain.path);
@@ -172,8 +189,15 @@ void BM_Runtime(benchmark::State &state, int children)
             state.SkipWithError("the chain has no finite run time");
         objman_free(objman);
         doc_free(doc);
+        if (growth.tenth) {
+            Doc *small = open_doc(growth.tenth->path), *big = open_doc(chain.path);
+            growth.round([&] { doc_runtimestr(small, text); }, [&] { doc_runtimestr(big, text); });
+            doc_free(small);
+            doc_free(big);
+        }
     }
     report(state, "runtime", children, pair);
+    growth.record("runtime", children);
 }
 
 void BM_Edit(benchmark::State &state, int children)
