@@ -243,7 +243,16 @@ struct Pair {
     std::vector<double> figure, baseline;
     double figure_ns() const { return median(figure); }
     double baseline_ns() const { return median(baseline); }
-    double ratio() const { return baseline_ns() > 0 ? figure_ns() / baseline_ns() : 0; }
+    // The ratio round by round, then its median: a drift of the machine's speed slows both
+    // halves of a round alike.
+    double ratio() const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < figure.size() && i < baseline.size(); i++)
+            if (baseline[i] > 0)
+                ratios.push_back(figure[i] / baseline[i]);
+        return ratios.empty() ? 0 : median(ratios);
+    }
 };
 
 // Times `fn` once with the chosen clock.
@@ -266,14 +275,16 @@ template <class B, class F> void round(Pair &pair, bool wall, B &&baseline, F &&
     }
 }
 
-// Leaves "row children figure_ns baseline_ns" in the file named by BENCH_RESULTS, for bench/run.
+// Leaves "row children figure_ns baseline_ns ratio" in the file named by BENCH_RESULTS, for
+// bench/run.
 inline void record(const char *row, int children, const Pair &pair)
 {
     const char *file = getenv("BENCH_RESULTS");
     if (!file || !*file)
         return;
     if (FILE *out = fopen(file, "a")) {
-        fprintf(out, "%s %d %.0f %.0f\n", row, children, pair.figure_ns(), pair.baseline_ns());
+        fprintf(out, "%s %d %.0f %.0f %.6f\n", row, children, pair.figure_ns(), pair.baseline_ns(),
+                pair.ratio());
         fclose(out);
     }
 }
