@@ -101,19 +101,41 @@ class EditorBench : public QObject {
 #undef READ_NUMBER
 #undef READ_STRING
         };
-        bench::Pair pair;
+        // At 10,000 children a window on a tenth of them is selected in rounds that alternate
+        // with the big one, so that the growth is taken over the same seconds of the machine.
+        std::unique_ptr<bench::TempChain> tenthChain;
+        Form1 *tenth = nullptr;
+        if (children >= 10000) {
+            tenthChain = std::make_unique<bench::TempChain>(children / 10);
+            tenth = shown_window();
+            QVERIFY(tenth->openfile(QString::fromStdString(tenthChain->path)));
+            settle();
+        }
+        auto select_all = [&](PresetList *which) {
+            which->selectAll();
+            settle();
+        };
+        bench::Pair pair, growth;
         for (int r = 0; r < rounds(children); r++) {
             list->clearSelection();
             settle();
-            bench::round(pair, false, read_settings, [&] {
-                list->selectAll();
-                settle();
-            });
+            bench::round(pair, false, read_settings, [&] { select_all(list); });
             QCOMPARE(static_cast<int>(form->selection().size()), children);
+            if (!tenth)
+                continue;
+            list->clearSelection();
+            list_of(tenth)->clearSelection();
+            settle();
+            bench::round(
+                growth, false, [&] { select_all(list_of(tenth)); }, [&] { select_all(list); });
         }
         (void)sink;
         drop(form);
         show_result("selectall", children, pair);
+        if (tenth) {
+            drop(tenth);
+            bench::record("selectall_growth", children, growth);
+        }
     }
 
     void open_data() { sizes(); }
