@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -688,6 +689,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (watched == selectionLabel && event->type() == QEvent::Resize)
         showSelectionText();
+    if (event->type() == QEvent::Show && settingsGroups.contains(watched))
+        static_cast<QGroupBox *>(watched)->setEnabled(fieldEnabled);
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

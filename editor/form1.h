@@ -263,6 +263,7 @@ class Form1 : public QMainWindow, public DocumentView {
     void validOption(QRadioButton *chosen, SetInt chosenSet, QRadioButton *other, SetInt otherSet);
     void updateTitle();
     void showSelectionText();
+    void followFieldEnabled();
     bool breakSelectionText(qsizetype length, bool enough, int width, QStringList &lines) const;
     bool saveOnClose();
     int saveNamed(); // saves under the document's own file name

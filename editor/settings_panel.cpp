@@ -177,6 +177,11 @@ void Form1::buildSettingsTabs()
 {
     settingsGroups << buildPresetTab() << buildNotesTab() << buildProgramTab() << buildSignalTab()
                    << buildWobbleTab() << buildContactTab() << buildLimitsTab();
+    // A group follows the selection when its tab comes into view (setFieldEnabled); shown, it
+    // follows before its controls can take the focus.
+    for (QGroupBox *group : settingsGroups)
+        group->installEventFilter(this);
+    connect(tabControl, &QTabWidget::currentChanged, this, &Form1::followFieldEnabled);
     // The shadowing controls stay usable with nothing selected: this tab is never disabled.
     buildShadowingTab();
     setToolTips();
@@ -377,8 +382,18 @@ void Form1::setFieldEnabled(bool flag)
     if (flag == fieldEnabled)
         return;
     fieldEnabled = flag;
+    followFieldEnabled();
+}
+
+// Only the group in view follows at once; the others follow when their tab is shown. Enabling or
+// disabling the controls of every tab on each selection change cost as much as repainting those
+// in view.
+void Form1::followFieldEnabled()
+{
+    QWidget *page = tabControl->currentWidget();
     for (QGroupBox *group : settingsGroups)
-        group->setEnabled(flag);
+        if (group->isEnabled() != fieldEnabled && page && page->isAncestorOf(group))
+            group->setEnabled(fieldEnabled);
 }
 
 // A control that already shows the text is left alone, so that refreshing the settings after a

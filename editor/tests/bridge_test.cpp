@@ -69,6 +69,32 @@ class BridgeTest : public WindowTestCase {
         QVERIFY(!form->updatesSuspended());
     }
 
+    // The groups of the tabs out of view follow the selection as their tab is shown, by the tab
+    // bar or by the keyboard, before a control of theirs can take the focus.
+    void groupsOutOfViewFollowTheSelectionWhenShown()
+    {
+        Form1 *form = windowOn(dir, numberedChildren(3));
+        showActive(form);
+        auto *tabs = widget<QTabWidget>(form, "tabControl");
+        const int groups = 7;
+        for (bool selected : {true, false}) {
+            selectRows(form, selected ? QList<int>{0, 1} : QList<int>{});
+            for (int i = 1; i <= groups; i++) {
+                tabs->setCurrentIndex(i % groups);
+                auto *group = tabs->currentWidget()->findChild<QGroupBox *>();
+                QCOMPARE(group->isEnabled(), selected);
+            }
+        }
+        // Ctrl+Tab from a control moves to the next tab, whose first control then takes the focus.
+        selectRows(form, {0});
+        tabs->setCurrentIndex(0);
+        auto *name = widget<QLineEdit>(form, "presetNameText");
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(tabs->currentWidget()->findChild<QGroupBox *>()->isEnabled());
+    }
+
     void singlePresetListsItsOwnName()
     {
         Form1 *form = windowOn(dir, {{"PresetName=Solo", "Out1_Amplitude=2"}});
