@@ -32,7 +32,7 @@ namespace {
 
 bool smoke = false;
 
-int rounds(int children) { return smoke ? 1 : children >= 10000 ? 7 : 15; }
+int rounds(int children) { return smoke ? 1 : children >= 10000 ? 7 : 31; }
 
 // Every window event the work left behind, so the figure ends with a window the user could see.
 void settle() { QCoreApplication::processEvents(); }
