@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <utility>
 
 QString qtNameFilter(const QString &filter)
 {
@@ -67,6 +68,18 @@ QString QtToolkit::saveFileDialog(QWidget *owner, const FileDialogRequest &reque
     return files.isEmpty() ? QString() : files.first();
 }
 
+namespace {
+
+// Each answer and the standard button that gives it, both ways: the default button of a box and
+// the answer of the button pressed.
+constexpr std::pair<Answer, QMessageBox::StandardButton> answerButtons[] = {
+    {Answer::Ok, QMessageBox::Ok},
+    {Answer::Yes, QMessageBox::Yes},
+    {Answer::No, QMessageBox::No},
+    {Answer::Cancel, QMessageBox::Cancel}};
+
+} // namespace
+
 Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
 {
     QMessageBox box(owner);
@@ -84,20 +97,9 @@ Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (request.defaultButton) {
-    case Answer::Ok:
-        box.setDefaultButton(QMessageBox::Ok);
-        break;
-    case Answer::Yes:
-        box.setDefaultButton(QMessageBox::Yes);
-        break;
-    case Answer::No:
-        box.setDefaultButton(QMessageBox::No);
-        break;
-    case Answer::Cancel:
-        box.setDefaultButton(QMessageBox::Cancel);
-        break;
-    }
+    for (const auto &[answer, button] : answerButtons)
+        if (answer == request.defaultButton)
+            box.setDefaultButton(button);
     // A box sized to its text alone can be too narrow for its caption, which the title bar then
     // cuts short: leave room for the caption in a bold title font beside the title bar's buttons.
     QFont title = box.font();
@@ -107,16 +109,11 @@ Answer QtToolkit::messageBox(QWidget *owner, const MessageBoxRequest &request)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Ok:
-        return Answer::Ok;
-    default:
-        return Answer::Cancel;
-    }
+    const int clicked = box.exec();
+    for (const auto &[answer, button] : answerButtons)
+        if (button == clicked)
+            return answer;
+    return Answer::Cancel; // the box closed without a button
 }
 
 bool QtToolkit::clipboardHasText()

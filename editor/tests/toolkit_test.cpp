@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// Runs `inspect` on the modal dialog that the next step opens, then closes the dialog.
+// Runs `inspect` on the modal dialog that the next step opens, then closes the dialog unless
+// `inspect` did.
 void whenModal(const std::function<void(QDialog *)> &inspect)
 {
     auto *timer = new QTimer();
@@ -26,7 +28,8 @@ void whenModal(const std::function<void(QDialog *)> &inspect)
         timer->stop();
         timer->deleteLater();
         inspect(dialog);
-        dialog->reject();
+        if (dialog->isVisible())
+            dialog->reject();
     });
     timer->start(10);
 }
@@ -66,6 +69,39 @@ class ToolkitTest : public QObject {
         title.setBold(true);
         QVERIFY2(width >= QFontMetrics(title).horizontalAdvance(caption) + 100,
                  qPrintable(QString::number(width)));
+    }
+
+    // A box starts on the default button asked for and answers with the button pressed.
+    void messageBoxDefaultsAndAnswersByItsButtons()
+    {
+        const struct {
+            Buttons buttons;
+            Answer defaultButton;
+            QMessageBox::StandardButton shownDefault, pressed;
+            Answer answer;
+        } cases[] = {
+            {Buttons::Ok, Answer::Ok, QMessageBox::Ok, QMessageBox::Ok, Answer::Ok},
+            {Buttons::YesNo, Answer::No, QMessageBox::No, QMessageBox::Yes, Answer::Yes},
+            {Buttons::YesNoCancel, Answer::Yes, QMessageBox::Yes, QMessageBox::No, Answer::No},
+            {Buttons::YesNoCancel, Answer::Cancel, QMessageBox::Cancel, QMessageBox::Cancel,
+             Answer::Cancel},
+        };
+        for (const auto &c : cases) {
+            QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+            whenModal([&](QDialog *dialog) {
+                auto *box = qobject_cast<QMessageBox *>(dialog);
+                QVERIFY(box);
+                shownDefault = box->standardButton(box->defaultButton());
+                box->button(c.pressed)->click();
+            });
+            MessageBoxRequest request;
+            request.text = QStringLiteral("Save the changes?");
+            request.caption = QStringLiteral("Catenix");
+            request.buttons = c.buttons;
+            request.defaultButton = c.defaultButton;
+            QCOMPARE(toolkit.messageBox(nullptr, request), c.answer);
+            QCOMPARE(shownDefault, c.shownDefault);
+        }
     }
 
     void saveAsProposesTheDocumentsFile()
