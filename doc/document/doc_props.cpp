@@ -22,6 +22,33 @@ double mixed_double()
     return value;
 }
 
+// A setting read over a selection: each child's value (doc_getit* by the getter's kind), whether
+// the first child's value can be shared at all (a text it does not answer cannot), whether a
+// further child's value keeps it shared (NaN never equals, so an unreadable number makes the
+// selection mixed; so does a text a child does not answer), and the marker of a mixed value.
+int value_of(Preset *chain, int index, doc_getint_fn get) { return doc_getit(chain, index, get); }
+double value_of(Preset *chain, int index, doc_getld_fn get)
+{
+    return doc_getit_ld(chain, index, get);
+}
+const char *value_of(Preset *chain, int index, doc_getstr_fn get)
+{
+    return doc_getit_str(chain, index, get);
+}
+
+bool answered(int) { return true; }
+bool answered(double) { return true; }
+bool answered(const char *value) { return value != nullptr; }
+
+bool shared_value(int next, int first) { return next == first; }
+bool shared_value(double next, double first) { return next == first; }
+bool shared_value(const char *next, const char *first) { return next && strcmp(next, first) == 0; }
+
+template <class T> T marker();
+template <> int marker<int>() { return INT_MIN; }
+template <> double marker<double>() { return mixed_double(); }
+template <> const char *marker<const char *>() { return nullptr; }
+
 // The selection's first child, when reading over it makes sense at all.
 bool first_listed(Doc *doc, const DocSelection &sel, Preset **chain)
 {
@@ -130,48 +157,38 @@ const char *doc_getit_str(Preset *chain, int index, doc_getstr_fn get)
     return child ? get(child) : nullptr;
 }
 
-int doc_loopchildren(Doc *doc, const int *list, int len, doc_getint_fn get)
+namespace {
+
+// The value a selection shares, or the marker when its children differ or it names none.
+template <class Get> auto loop_children(Doc *doc, const int *list, int len, Get get)
 {
+    using T = decltype(value_of(nullptr, 0, get));
     Preset *chain;
     DocSelection sel(list, len);
     if (!first_listed(doc, sel, &chain))
-        return INT_MIN;
-    int first = doc_getit(chain, sel.list()[0], get);
-    for (int i = 1; i < sel.len(); i++)
-        if (doc_getit(chain, sel.list()[i], get) != first)
-            return INT_MIN;
+        return marker<T>();
+    const T first = value_of(chain, sel.list()[0], get);
+    for (int i = 1; answered(first) && i < sel.len(); i++)
+        if (!shared_value(value_of(chain, sel.list()[i], get), first))
+            return marker<T>();
     return first;
+}
+
+} // namespace
+
+int doc_loopchildren(Doc *doc, const int *list, int len, doc_getint_fn get)
+{
+    return loop_children(doc, list, len, get);
 }
 
 double doc_loopchildren_ld(Doc *doc, const int *list, int len, doc_getld_fn get)
 {
-    Preset *chain;
-    DocSelection sel(list, len);
-    if (!first_listed(doc, sel, &chain))
-        return mixed_double();
-    double first = doc_getit_ld(chain, sel.list()[0], get);
-    for (int i = 1; i < sel.len(); i++) {
-        double next = doc_getit_ld(chain, sel.list()[i], get);
-        // NaN on either side never equals, so an unreadable value makes the selection mixed.
-        if (!(next == first))
-            return mixed_double();
-    }
-    return first;
+    return loop_children(doc, list, len, get);
 }
 
 const char *doc_loopchildren_str(Doc *doc, const int *list, int len, doc_getstr_fn get)
 {
-    Preset *chain;
-    DocSelection sel(list, len);
-    if (!first_listed(doc, sel, &chain))
-        return nullptr;
-    const char *first = doc_getit_str(chain, sel.list()[0], get);
-    for (int i = 1; first && i < sel.len(); i++) {
-        const char *next = doc_getit_str(chain, sel.list()[i], get);
-        if (!next || strcmp(next, first) != 0)
-            return nullptr;
-    }
-    return first;
+    return loop_children(doc, list, len, get);
 }
 
 int doc_setpropint(Doc *doc, int val, const int *list, int len, doc_setint_fn set)
@@ -241,49 +258,28 @@ enum SettingField {
 // The settings of the selection's first child, or every marker when it names none.
 void first_settings(Preset *chain, int index, DocSettings *out)
 {
-#define DOC_FIRST_FLOAT(X) out->X = chain ? doc_getit_ld(chain, index, preset_##X) : mixed_double();
-#define DOC_FIRST_INT(X) out->X = chain ? doc_getit(chain, index, preset_##X) : INT_MIN;
-#define DOC_FIRST_STRING(X) out->X = chain ? doc_getit_str(chain, index, preset_##X) : nullptr;
-    DOC_FLOAT_PROPERTIES(DOC_FIRST_FLOAT)
-    DOC_INT_PROPERTIES(DOC_FIRST_INT)
-    DOC_STRING_PROPERTIES(DOC_FIRST_STRING)
-#undef DOC_FIRST_FLOAT
-#undef DOC_FIRST_INT
-#undef DOC_FIRST_STRING
+#define DOC_FIRST(X)                                                                               \
+    out->X = chain ? value_of(chain, index, preset_##X) : marker<decltype(out->X)>();
+    DOC_FLOAT_PROPERTIES(DOC_FIRST)
+    DOC_INT_PROPERTIES(DOC_FIRST)
+    DOC_STRING_PROPERTIES(DOC_FIRST)
+#undef DOC_FIRST
 }
 
-// Compares child `index` with the values so far, as doc_loopchildren* do: a setting that differs
+// Compares child `index` with the values so far, as loop_children does: a setting that differs
 // becomes its marker and is read no more. Answers how many settings are still shared.
 int more_settings(Preset *chain, int index, DocSettings *out, bool *mixed, int shared)
 {
-    auto differs = [&](SettingField field) {
-        mixed[field] = true;
-        shared--;
-    };
-#define DOC_NEXT_FLOAT(X)                                                                          \
-    if (!mixed[field_##X] && !(doc_getit_ld(chain, index, preset_##X) == out->X)) {                \
-        out->X = mixed_double();                                                                   \
-        differs(field_##X);                                                                        \
+#define DOC_NEXT(X)                                                                                \
+    if (!mixed[field_##X] && !shared_value(value_of(chain, index, preset_##X), out->X)) {          \
+        out->X = marker<decltype(out->X)>();                                                       \
+        mixed[field_##X] = true;                                                                   \
+        shared--;                                                                                  \
     }
-#define DOC_NEXT_INT(X)                                                                            \
-    if (!mixed[field_##X] && doc_getit(chain, index, preset_##X) != out->X) {                      \
-        out->X = INT_MIN;                                                                          \
-        differs(field_##X);                                                                        \
-    }
-#define DOC_NEXT_STRING(X)                                                                         \
-    if (!mixed[field_##X]) {                                                                       \
-        const char *next = doc_getit_str(chain, index, preset_##X);                                \
-        if (!next || strcmp(next, out->X) != 0) {                                                  \
-            out->X = nullptr;                                                                      \
-            differs(field_##X);                                                                    \
-        }                                                                                          \
-    }
-    DOC_FLOAT_PROPERTIES(DOC_NEXT_FLOAT)
-    DOC_INT_PROPERTIES(DOC_NEXT_INT)
-    DOC_STRING_PROPERTIES(DOC_NEXT_STRING)
-#undef DOC_NEXT_FLOAT
-#undef DOC_NEXT_INT
-#undef DOC_NEXT_STRING
+    DOC_FLOAT_PROPERTIES(DOC_NEXT)
+    DOC_INT_PROPERTIES(DOC_NEXT)
+    DOC_STRING_PROPERTIES(DOC_NEXT)
+#undef DOC_NEXT
     return shared;
 }
 
@@ -301,14 +297,14 @@ extern "C" int doc_settingschildren(Doc *doc, const int *list, int len, DocSetti
         // A child at a time, all its settings together: its key table stays in the cache.
         bool mixed[setting_fields] = {};
         int shared = setting_fields;
-        // A string the first child does not answer is not compared, as doc_Xchildren has it.
-#define DOC_NULL_STRING(X)                                                                         \
-    if (!all.X) {                                                                                  \
+        // A value the first child does not answer is not compared, as loop_children has it.
+#define DOC_UNANSWERED(X)                                                                          \
+    if (!answered(all.X)) {                                                                        \
         mixed[field_##X] = true;                                                                   \
         shared--;                                                                                  \
     }
-        DOC_STRING_PROPERTIES(DOC_NULL_STRING)
-#undef DOC_NULL_STRING
+        DOC_STRING_PROPERTIES(DOC_UNANSWERED)
+#undef DOC_UNANSWERED
         for (int i = 1; i < sel.len() && shared > 0; i++)
             shared = more_settings(chain, sel.list()[i], &all, mixed, shared);
     }
