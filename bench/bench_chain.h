@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "doc.h"
+
 namespace bench {
 
 constexpr int LIST_ENTRIES = 50;
@@ -290,6 +292,19 @@ inline void record(const char *row, int children, const Pair &pair)
 }
 
 // Takes "--smoke" out of the arguments: one short round on a tiny chain, to show the program works.
+// The file read into a new document, or null after saying why on the standard error.
+inline Doc *open_doc(const std::string &path)
+{
+    char err[1024];
+    Doc *doc = doc_new(nullptr);
+    if (!doc || !doc_openfile(doc, path.c_str(), err, sizeof err, nullptr, 0)) {
+        fprintf(stderr, "cannot open %s: %s\n", path.c_str(), doc ? err : "Out of memory");
+        doc_free(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
 inline bool take_smoke(int &argc, char **argv)
 {
     bool smoke = false;

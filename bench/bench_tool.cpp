@@ -16,7 +16,6 @@
 #include <string>
 
 #include "bench_chain.h"
-#include "doc.h"
 
 namespace {
 
@@ -39,11 +38,9 @@ std::string single_text(long records)
     return text;
 }
 
-Doc *open_doc(const char *path);
-
 int hold(const char *path)
 {
-    Doc *doc = open_doc(path);
+    Doc *doc = bench::open_doc(path);
     if (!doc)
         return 1;
     long names = 0;
@@ -58,18 +55,6 @@ int hold(const char *path)
     return 0;
 }
 
-Doc *open_doc(const char *path)
-{
-    char err[1024];
-    Doc *doc = doc_new(nullptr);
-    if (!doc || !doc_openfile(doc, path, err, sizeof err, nullptr, 0)) {
-        fprintf(stderr, "cannot open %s: %s\n", path, doc ? err : "Out of memory");
-        doc_free(doc);
-        return nullptr;
-    }
-    return doc;
-}
-
 int read(const char *path)
 {
     // The heap keeps what the first reads used, as in the benchmark that repeats its reads.
@@ -78,7 +63,7 @@ int read(const char *path)
     double ns = 0;
     for (int round = 0; round < 3; round++) {
         const double start = bench::cpu_ns();
-        Doc *doc = open_doc(path);
+        Doc *doc = bench::open_doc(path);
         ns = bench::cpu_ns() - start;
         if (!doc)
             return 1;

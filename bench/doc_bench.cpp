@@ -27,14 +27,12 @@ namespace {
 
 bool smoke = false;
 
+// The benchmarks read the files they wrote themselves: one that does not open ends the run.
 Doc *open_doc(const std::string &path)
 {
-    char err[1024];
-    Doc *doc = doc_new(nullptr);
-    if (!doc || !doc_openfile(doc, path.c_str(), err, sizeof err, nullptr, 0)) {
-        fprintf(stderr, "cannot open %s: %s\n", path.c_str(), doc ? err : "Out of memory");
+    Doc *doc = bench::open_doc(path);
+    if (!doc)
         abort();
-    }
     return doc;
 }
 
