@@ -1,7 +1,6 @@
 #include "captionlabel.h"
 
 #include <QPainter>
-#include <QStyle>
 
 CaptionLabel::CaptionLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
